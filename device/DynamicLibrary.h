@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+// A dynamic library opened by file name through the system loader, and its entries looked up
+// by name. The only place that knows the platform's loading calls (dlopen here; LoadLibraryA
+// and GetProcAddress on Windows).
+class TDynamicLibrary {
+public:
+    TDynamicLibrary() = default;
+    ~TDynamicLibrary();
+    TDynamicLibrary(const TDynamicLibrary &) = delete;
+    TDynamicLibrary &operator=(const TDynamicLibrary &) = delete;
+    TDynamicLibrary(TDynamicLibrary &&other) noexcept;
+    TDynamicLibrary &operator=(TDynamicLibrary &&other) noexcept;
+
+    // Opens the library; on failure returns false and sets error. A bare file name is
+    // searched only along the loader's own path, never in the working directory.
+    bool Open(const std::string &fileName, std::string &error);
+    // The entry's address, or nullptr when the library lacks it.
+    void *Entry(const std::string &name) const;
+    void Close();
+    bool IsOpen() const { return handle_ != nullptr; }
+
+private:
+    void *handle_ = nullptr;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+// What the EEPROM commands and the start-up need of the window: its two text panes, its four
+// check boxes and the processing of pending UI events. The window implements it over its
+// widgets; the commands are written against it alone.
+
+#include <string>
+
+enum class TRegionBox { PlugAndPlay, Bulk, Serial, User };
+
+class TPanes {
+public:
+    virtual ~TPanes() = default;
+
+    // DeviceMemo: lines addressed from 0.
+    virtual void AppendDeviceLine(const std::string &line) = 0;
+    virtual void InsertDeviceLine(int n, const std::string &line) = 0;
+    virtual void ReplaceDeviceLine(int n, const std::string &line) = 0;
+
+    // memoDebug.
+    virtual void AppendDebugLine(const std::string &line) = 0;
+    virtual void ClearDebug() = 0;
+    virtual bool DebugVisible() const = 0;
+    virtual void ShowDebug() = 0;
+
+    virtual bool IsChecked(TRegionBox box) const = 0;
+    // Paints what was appended and keeps the window responsive during a long command.
+    virtual void ProcessPendingEvents() = 0;
+};
