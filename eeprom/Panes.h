@@ -26,4 +26,6 @@ public:
     virtual bool IsChecked(TRegionBox box) const = 0;
     // Paints what was appended and keeps the window responsive during a long command.
     virtual void ProcessPendingEvents() = 0;
+    // True once the user closed the window: a running command stops at its next pass boundary.
+    virtual bool StopRequested() const = 0;
 };
