@@ -1,0 +1,132 @@
+#include "EraseCommand.h"
+
+#include "DisplayText.h"
+#include "RandomSource.h"
+
+namespace {
+
+constexpr int SerialLine = 1;
+constexpr int ModeLine = 2;
+
+struct TPass {
+    const char *ProgressLine;
+    bool Random;
+    uint8_t Fill;
+};
+
+constexpr TPass Passes[] = {
+    {" ... pass 1 of 4 (random)", true, 0x00},
+    {" ... pass 2 of 4 (zeros)", false, 0x00},
+    {" ... pass 3 of 4 (ones)", false, 0xFF},
+    {" ... pass 4 of 4 (factory state)", false, 0x00},
+};
+
+void SetModeText(TPanes &panes, std::string &modeText, uint8_t mode) {
+    modeText = ModeToText(mode);
+    panes.ReplaceDeviceLine(ModeLine, "EEPROM Mode: " + modeText);
+}
+
+// A device whose mode reads "C2 (firmware)" and whose bulk area is now empty is set to plain
+// mode with one byte at the mode address, unless its Plug and Play region was erased as well.
+TEraseOutcome FixUpMode(TPanes &panes, const TEepromDevice &device, std::string &modeText) {
+    if (modeText != ModeToText(ModeFirmware) || panes.IsChecked(TRegionBox::PlugAndPlay))
+        return TEraseOutcome::Completed;
+    if (panes.StopRequested())
+        return TEraseOutcome::Stopped;
+    const std::vector<uint8_t> plain{ModePlain};
+    const uint32_t status = WriteEeprom(device, ModeByte, plain);
+    if (status != 0) {
+        panes.AppendDeviceLine(EraseErrorLine(status));
+        return TEraseOutcome::Failed;
+    }
+    std::string failureLine;
+    if (!VerifyEeprom(device, ModeByte, plain, failureLine)) {
+        panes.AppendDeviceLine(failureLine);
+        return TEraseOutcome::Failed;
+    }
+    SetModeText(panes, modeText, ModePlain);
+    return TEraseOutcome::Completed;
+}
+
+TEraseOutcome EraseNamedRegion(TPanes &panes, const TEepromDevice &device, const char *progressLine,
+                               TEepromRegion region) {
+    if (panes.StopRequested())
+        return TEraseOutcome::Stopped;
+    panes.AppendDeviceLine(progressLine);
+    return EraseRegion(panes, device, region);
+}
+
+// Each box is read when its step is reached: events processed during an earlier region may
+// have changed it.
+TEraseOutcome EraseRegions(TPanes &panes, const TEepromDevice &device, std::string &serialText,
+                           std::string &modeText) {
+    if (panes.IsChecked(TRegionBox::PlugAndPlay)) {
+        if (auto outcome = EraseNamedRegion(panes, device, "Erasing PnP...", PlugAndPlayRegion);
+            outcome != TEraseOutcome::Completed)
+            return outcome;
+        SetModeText(panes, modeText, ModeErased);
+    }
+    if (panes.IsChecked(TRegionBox::Bulk)) {
+        if (auto outcome = EraseNamedRegion(panes, device, "Erasing Firmware...", BulkRegion);
+            outcome != TEraseOutcome::Completed)
+            return outcome;
+        if (auto outcome = FixUpMode(panes, device, modeText); outcome != TEraseOutcome::Completed)
+            return outcome;
+    }
+    if (panes.IsChecked(TRegionBox::Serial)) {
+        if (auto outcome = EraseNamedRegion(panes, device, "Erasing SN & Hashes...", SerialRegion);
+            outcome != TEraseOutcome::Completed)
+            return outcome;
+        serialText = SerialToText(0);
+        panes.ReplaceDeviceLine(SerialLine, "SN: " + serialText);
+    }
+    if (panes.IsChecked(TRegionBox::User))
+        return EraseNamedRegion(panes, device, "Erasing User Area...", UserRegion);
+    return TEraseOutcome::Completed;
+}
+
+} // namespace
+
+std::vector<uint8_t> RandomBytes(TPanes &panes, uint16_t address, uint16_t length) {
+    std::vector<uint8_t> bytes(length);
+    FillRandom(bytes.data(), bytes.size());
+    if (panes.DebugVisible())
+        panes.AppendDebugLine("@" + HexText(address, 4) + " := " + BytesToHex(bytes.data(), bytes.size()));
+    return bytes;
+}
+
+TEraseOutcome EraseRegion(TPanes &panes, const TEepromDevice &device, TEepromRegion region) {
+    bool first = true;
+    for (const TPass &pass : Passes) {
+        if (!first) {
+            // Between passes: paint the progress, let the user act, and honour a close.
+            panes.ProcessPendingEvents();
+            if (panes.StopRequested())
+                return TEraseOutcome::Stopped;
+        }
+        first = false;
+        const std::vector<uint8_t> buffer = pass.Random ? RandomBytes(panes, region.Address, region.Length)
+                                                        : std::vector<uint8_t>(region.Length, pass.Fill);
+        panes.AppendDeviceLine(pass.ProgressLine);
+        const uint32_t status = WriteEeprom(device, region.Address, buffer);
+        if (status != 0) {
+            panes.AppendDeviceLine(EraseErrorLine(status));
+            return TEraseOutcome::Failed;
+        }
+    }
+    std::string failureLine;
+    if (!VerifyEeprom(device, region.Address, std::vector<uint8_t>(region.Length, 0x00), failureLine)) {
+        panes.AppendDeviceLine(failureLine);
+        return TEraseOutcome::Failed;
+    }
+    return TEraseOutcome::Completed;
+}
+
+void EraseCheckedRegions(TPanes &panes, const TVendorLibrary &library, uint32_t deviceIndex,
+                         std::string &serialText, std::string &modeText) {
+    if (panes.DebugVisible())
+        panes.ClearDebug();
+    const TEepromDevice device{library, deviceIndex};
+    if (EraseRegions(panes, device, serialText, modeText) == TEraseOutcome::Completed)
+        panes.AppendDeviceLine("Done.");
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+// The command "Erase Checked Regions": each ticked region gets four passes (random, zeros,
+// ones, zeros) and a read-back check; progress goes to DeviceMemo, the random data to memoDebug
+// when it is visible. The first failed write or check ends the command with its error line.
+
+#include "EepromAccess.h"
+#include "EepromMap.h"
+#include "Panes.h"
+#include "VendorLibrary.h"
+
+#include <cstdint>
+#include <string>
+
+// serialText and modeText are the device record's texts; they and identity lines 1 and 2 are
+// rewritten for each region that completed.
+void EraseCheckedRegions(TPanes &panes, const TVendorLibrary &library, uint32_t deviceIndex,
+                         std::string &serialText, std::string &modeText);
+
+enum class TEraseOutcome {
+    Completed, // all four passes written and the region read back as zeros
+    Failed,    // a write or the check failed; its line is in DeviceMemo
+    Stopped,   // the window is closing; nothing more was written
+};
+
+// Writes the four passes over one region, then checks that it reads back as zeros.
+TEraseOutcome EraseRegion(TPanes &panes, const TEepromDevice &device, TEepromRegion region);
+
+// length random bytes; when memoDebug is visible they are echoed there as
+// "@" + address (hex, width 4) + " := " + the bytes in spaced hex.
+std::vector<uint8_t> RandomBytes(TPanes &panes, uint16_t address, uint16_t length);
