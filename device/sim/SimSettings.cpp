@@ -1,0 +1,139 @@
+#include "SimSettings.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+const char *Variable(const char *name) {
+    const char *text = std::getenv(name);
+    return text != nullptr && *text != '\0' ? text : nullptr;
+}
+
+int DigitValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return 99;
+}
+
+// Whole-string unsigned parse in the given base, refusing signs, blanks and overflow past max.
+bool ParseDigits(const std::string &text, unsigned base, uint64_t max, uint64_t &value) {
+    if (text.empty())
+        return false;
+    uint64_t result = 0;
+    for (char c : text) {
+        const int digit = DigitValue(c);
+        if (digit >= static_cast<int>(base))
+            return false;
+        if (result > (max - static_cast<uint64_t>(digit)) / base)
+            return false;
+        result = result * base + static_cast<uint64_t>(digit);
+    }
+    value = result;
+    return true;
+}
+
+bool HasHexPrefix(const std::string &text) {
+    return text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+}
+
+// Decimal, or hexadecimal after 0x.
+bool ParseNumber(const std::string &text, uint64_t max, uint64_t &value) {
+    if (HasHexPrefix(text))
+        return ParseDigits(text.substr(2), 16, max, value);
+    return ParseDigits(text, 10, max, value);
+}
+
+// Hexadecimal with an optional 0x, at most maxDigits digits.
+bool ParseHex(const std::string &text, size_t maxDigits, uint64_t &value) {
+    const std::string digits = HasHexPrefix(text) ? text.substr(2) : text;
+    if (digits.size() > maxDigits)
+        return false;
+    return ParseDigits(digits, 16, std::numeric_limits<uint64_t>::max(), value);
+}
+
+void ReportBadValue(const char *name, const char *text, const char *expected) {
+    std::fprintf(stderr, "libdavlux (simulated): %s=\"%s\" is not %s; using the default.\n", name, text,
+                 expected);
+}
+
+template <typename T>
+bool ReadNumber(const char *name, uint64_t max, T &target) {
+    const char *text = Variable(name);
+    if (text == nullptr)
+        return false;
+    uint64_t value = 0;
+    if (!ParseNumber(text, max, value)) {
+        ReportBadValue(name, text, "a number in range");
+        return false;
+    }
+    target = static_cast<T>(value);
+    return true;
+}
+
+template <typename T>
+bool ReadHex(const char *name, size_t maxDigits, T &target) {
+    const char *text = Variable(name);
+    if (text == nullptr)
+        return false;
+    uint64_t value = 0;
+    if (!ParseHex(text, maxDigits, value)) {
+        ReportBadValue(name, text, maxDigits == 2 ? "a hex byte" : "a hex number of up to 16 digits");
+        return false;
+    }
+    target = static_cast<T>(value);
+    return true;
+}
+
+bool ReadRange(const char *name, uint32_t &first, uint32_t &last) {
+    const char *text = Variable(name);
+    if (text == nullptr)
+        return false;
+    const std::string range = text;
+    const size_t dash = range.find('-');
+    uint64_t low = 0;
+    uint64_t high = 0;
+    if (dash == std::string::npos || !ParseNumber(range.substr(0, dash), UINT32_MAX, low) ||
+        !ParseNumber(range.substr(dash + 1), UINT32_MAX, high) || low > high) {
+        ReportBadValue(name, text, "an address range \"first-last\"");
+        return false;
+    }
+    first = static_cast<uint32_t>(low);
+    last = static_cast<uint32_t>(high);
+    return true;
+}
+
+void ReadText(const char *name, std::string &target) {
+    if (const char *text = Variable(name))
+        target = text;
+}
+
+} // namespace
+
+TSimSettings LoadSimSettings() {
+    TSimSettings settings;
+    ReadNumber("VORLIX_SIM_DEVICES", UINT32_MAX - 1, settings.Devices);
+    settings.DevicesAfterRescan = settings.Devices;
+    ReadNumber("VORLIX_SIM_DEVICES_AFTER_RESCAN", UINT32_MAX - 1, settings.DevicesAfterRescan);
+    settings.HasDetectError =
+        ReadNumber("VORLIX_SIM_DETECT_ERROR", static_cast<uint64_t>(std::numeric_limits<int>::max()),
+                   settings.DetectErrno);
+    ReadText("VORLIX_SIM_PRODUCT", settings.Product);
+    ReadText("VORLIX_SIM_IMAGE", settings.ImagePath);
+    ReadHex("VORLIX_SIM_MODE", 2, settings.Mode);
+    ReadHex("VORLIX_SIM_SERIAL", 16, settings.Serial);
+    ReadNumber("VORLIX_SIM_READ_STATUS", UINT32_MAX, settings.ReadStatus);
+    ReadNumber("VORLIX_SIM_WRITE_STATUS", UINT32_MAX, settings.WriteStatus);
+    settings.HasUnplugAfterWrites =
+        ReadNumber("VORLIX_SIM_UNPLUG_AFTER_WRITES", UINT64_MAX, settings.UnplugAfterWrites);
+    settings.HasProtect = ReadRange("VORLIX_SIM_PROTECT", settings.ProtectFirst, settings.ProtectLast);
+    // Capped at ten seconds a page so that a typo cannot hang the program for days.
+    ReadNumber("VORLIX_SIM_PAGE_WRITE_US", 10'000'000, settings.PageWriteMicroseconds);
+    ReadText("VORLIX_SIM_CALL_LOG", settings.CallLogPath);
+    return settings;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The simulated device's behaviour, taken from VORLIX_SIM_* environment variables.
+struct TSimSettings {
+    uint32_t Devices = 1;
+    uint32_t DevicesAfterRescan = 1;
+    bool HasDetectError = false;
+    int DetectErrno = 0;
+    std::string Product = "TARQO USB-EE Simulated Device";
+    std::string ImagePath; // empty: the image lives in memory only
+    uint8_t Mode = 0xC2;
+    uint64_t Serial = 0x5A170C9321E47B08u;
+    uint32_t ReadStatus = 0;
+    uint32_t WriteStatus = 0;
+    bool HasUnplugAfterWrites = false;
+    uint64_t UnplugAfterWrites = 0;
+    bool HasProtect = false;
+    uint32_t ProtectFirst = 0;
+    uint32_t ProtectLast = 0;
+    uint64_t PageWriteMicroseconds = 0;
+    std::string CallLogPath;
+};
+
+// Reads the settings from the environment. An unset or empty variable keeps its default; a bad
+// value is reported on stderr, naming the variable, and also keeps the default.
+TSimSettings LoadSimSettings();

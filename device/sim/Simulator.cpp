@@ -1,0 +1,236 @@
+#include "Simulator.h"
+
+#include "DefaultImage.h"
+#include "davlux.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr uint32_t PageSize = 32;
+// The one vendor request the device answers: EEPROM access, byte address in the value field.
+constexpr uint8_t EepromRequest = 0xA2;
+
+std::string HexBytes(const uint8_t *data, uint32_t size) {
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(size * 2u);
+    for (uint32_t i = 0; i < size; ++i) {
+        text += Digits[data[i] >> 4];
+        text += Digits[data[i] & 0x0F];
+    }
+    return text;
+}
+
+std::string Fields(const char *entry, std::initializer_list<uint64_t> numbers) {
+    std::string line = entry;
+    for (uint64_t number : numbers)
+        line += ' ' + std::to_string(number);
+    return line;
+}
+
+uint32_t PagesTouched(uint32_t address, uint32_t size) {
+    return (address + size - 1) / PageSize - address / PageSize + 1;
+}
+
+} // namespace
+
+TSimulator &Simulator() {
+    static TSimulator simulator;
+    return simulator;
+}
+
+void TSimulator::LoadLocked() {
+    Settings = LoadSimSettings();
+    Log.Open(Settings.CallLogPath);
+    Attached = Settings.Devices;
+    DetectErrorArmed = Settings.HasDetectError;
+    WritesDone = 0;
+    Open.fill(false);
+    for (auto &image : Images)
+        image.reset();
+    Loaded = true;
+}
+
+void TSimulator::EnsureLoadedLocked() {
+    if (!Loaded)
+        LoadLocked();
+}
+
+void TSimulator::Reload() {
+    std::lock_guard<std::mutex> lock(Mutex);
+    LoadLocked();
+}
+
+int TSimulator::OpenLocked(uint32_t index) {
+    if (!Images[index]) {
+        auto image = std::make_unique<TEepromImage>();
+        std::vector<uint8_t> defaultBytes = BuildDefaultImage(Settings.Mode, Settings.Serial);
+        // Only the first device is backed by the image file; others keep a fresh image in memory.
+        if (index == 0 && !Settings.ImagePath.empty()) {
+            std::string error;
+            const int failure = image->UseFile(Settings.ImagePath, defaultBytes, error);
+            if (failure != 0) {
+                std::fprintf(stderr, "libdavlux (simulated): %s\n", error.c_str());
+                return failure;
+            }
+        } else {
+            image->UseMemory(std::move(defaultBytes));
+        }
+        Images[index] = std::move(image);
+    }
+    Open[index] = true;
+    return 0;
+}
+
+uint32_t TSimulator::ResolveDeviceIndex(uint32_t index, int &error) {
+    std::lock_guard<std::mutex> lock(Mutex);
+    EnsureLoadedLocked();
+    Log.Append(Fields("ResolveDeviceIndex", {index}));
+    if (index == DAVLUX_ONLY_DEVICE) {
+        if (DetectErrorArmed) {
+            error = Settings.DetectErrno;
+            return DAVLUX_NO_DEVICE;
+        }
+        if (Attached == 0) {
+            error = DAVLUX_ERRNO_NO_DEVICE;
+            return DAVLUX_NO_DEVICE;
+        }
+        if (Attached > 1) {
+            error = DAVLUX_ERRNO_TOO_MANY;
+            return DAVLUX_NO_DEVICE;
+        }
+        index = 0;
+    }
+    if (index >= std::min(Attached, Slots)) {
+        error = DAVLUX_ERRNO_NO_DEVICE;
+        return DAVLUX_NO_DEVICE;
+    }
+    error = OpenLocked(index);
+    return error == 0 ? index : DAVLUX_NO_DEVICE;
+}
+
+uint32_t TSimulator::GetDevices() {
+    std::lock_guard<std::mutex> lock(Mutex);
+    EnsureLoadedLocked();
+    Log.Append("GetDevices");
+    Attached = Settings.DevicesAfterRescan;
+    DetectErrorArmed = false;
+    // Devices no longer attached cannot stay open.
+    for (uint32_t slot = Attached; slot < Slots; ++slot)
+        Open[slot] = false;
+    return Attached;
+}
+
+uint32_t TSimulator::CloseDevice(uint32_t index) {
+    std::lock_guard<std::mutex> lock(Mutex);
+    EnsureLoadedLocked();
+    Log.Append(Fields("DAVLUX_CloseDevice", {index}));
+    if (index >= Slots)
+        return DAVLUX_STATUS_INVALID_HANDLE;
+    Open[index] = false;
+    return DAVLUX_STATUS_OK;
+}
+
+uint32_t TSimulator::QueryDeviceInfo(uint32_t index, uint32_t *nameSize, char *name) {
+    std::lock_guard<std::mutex> lock(Mutex);
+    EnsureLoadedLocked();
+    Log.Append(Fields("QueryDeviceInfo", {index}));
+    if (!IsOpenLocked(index))
+        return DAVLUX_STATUS_INVALID_HANDLE;
+    if (nameSize == nullptr || name == nullptr)
+        return DAVLUX_STATUS_INVALID_PARAMETER;
+    const std::string &product = Settings.Product;
+    const uint32_t copied = static_cast<uint32_t>(std::min<size_t>(product.size(), *nameSize));
+    std::memcpy(name, product.data(), copied);
+    if (copied < *nameSize)
+        name[copied] = '\0';
+    *nameSize = copied;
+    return DAVLUX_STATUS_OK;
+}
+
+uint32_t TSimulator::GetDeviceSerialNumber(uint32_t index, uint64_t *serial) {
+    std::lock_guard<std::mutex> lock(Mutex);
+    EnsureLoadedLocked();
+    Log.Append(Fields("GetDeviceSerialNumber", {index}));
+    if (!IsOpenLocked(index))
+        return DAVLUX_STATUS_INVALID_HANDLE;
+    if (serial == nullptr)
+        return DAVLUX_STATUS_INVALID_PARAMETER;
+    const uint8_t *bytes = Images[index]->Bytes() + SimSerialAddress;
+    uint64_t value = 0;
+    for (unsigned i = 0; i < 8; ++i)
+        value |= static_cast<uint64_t>(bytes[i]) << (8 * i);
+    *serial = value;
+    return DAVLUX_STATUS_OK;
+}
+
+bool TSimulator::IsUnpluggedLocked() const {
+    return Settings.HasUnplugAfterWrites && WritesDone >= Settings.UnplugAfterWrites;
+}
+
+uint32_t TSimulator::CheckTransferLocked(uint8_t request, uint16_t value, uint16_t indexField, uint32_t size) const {
+    // The device stalls any request but the EEPROM one, and any EEPROM request with an index.
+    if (request != EepromRequest || indexField != 0)
+        return DAVLUX_STATUS_GEN_FAILURE;
+    if (size == 0 || size > SimEepromSize - value)
+        return DAVLUX_STATUS_INVALID_PARAMETER;
+    if (IsUnpluggedLocked())
+        return DAVLUX_STATUS_NOT_CONNECTED;
+    return DAVLUX_STATUS_OK;
+}
+
+uint32_t TSimulator::GenericVendorRead(uint32_t index, uint8_t request, uint16_t value, uint16_t indexField,
+                                       uint32_t *size, uint8_t *buffer) {
+    std::lock_guard<std::mutex> lock(Mutex);
+    EnsureLoadedLocked();
+    Log.Append(Fields("GenericVendorRead", {index, request, value, indexField, size != nullptr ? *size : 0u}));
+    if (!IsOpenLocked(index))
+        return DAVLUX_STATUS_INVALID_HANDLE;
+    if (size == nullptr || buffer == nullptr)
+        return DAVLUX_STATUS_INVALID_PARAMETER;
+    if (const uint32_t status = CheckTransferLocked(request, value, indexField, *size))
+        return status;
+    if (Settings.ReadStatus != 0)
+        return Settings.ReadStatus;
+    std::memcpy(buffer, Images[index]->Bytes() + value, *size);
+    return DAVLUX_STATUS_OK;
+}
+
+uint32_t TSimulator::GenericVendorWrite(uint32_t index, uint8_t request, uint16_t value, uint16_t indexField,
+                                        uint32_t size, const uint8_t *data) {
+    uint64_t sleepMicroseconds = 0;
+    {
+        std::lock_guard<std::mutex> lock(Mutex);
+        EnsureLoadedLocked();
+        // No write is longer than the EEPROM, so the logged data stops there.
+        const uint32_t logged = data != nullptr ? std::min(size, SimEepromSize) : 0u;
+        Log.Append(Fields("GenericVendorWrite", {index, request, value, indexField, size}) + ' ' +
+                   HexBytes(data, logged));
+        if (!IsOpenLocked(index))
+            return DAVLUX_STATUS_INVALID_HANDLE;
+        if (data == nullptr)
+            return DAVLUX_STATUS_INVALID_PARAMETER;
+        if (const uint32_t status = CheckTransferLocked(request, value, indexField, size))
+            return status;
+        ++WritesDone;
+        if (Settings.WriteStatus != 0)
+            return Settings.WriteStatus;
+        if (!Images[index]->Write(value, data, size, Settings.HasProtect, Settings.ProtectFirst, Settings.ProtectLast)) {
+            std::fprintf(stderr, "libdavlux (simulated): VORLIX_SIM_IMAGE: %s: write failed: %s\n",
+                         Settings.ImagePath.c_str(), std::strerror(errno));
+            return DAVLUX_STATUS_WRITE_FAULT;
+        }
+        sleepMicroseconds = Settings.PageWriteMicroseconds * PagesTouched(value, size);
+    }
+    // The modelled write time runs outside the lock, as the caller sees it either way.
+    if (sleepMicroseconds > 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(sleepMicroseconds));
+    return DAVLUX_STATUS_OK;
+}
