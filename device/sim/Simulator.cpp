@@ -179,7 +179,7 @@ uint32_t TSimulator::CheckTransferLocked(uint8_t request, uint16_t value, uint16
     // The device stalls any request but the EEPROM one, and any EEPROM request with an index.
     if (request != EepromRequest || indexField != 0)
         return DAVLUX_STATUS_GEN_FAILURE;
-    if (size == 0 || size > SimEepromSize - value)
+    if (size == 0 || uint64_t{value} + size > SimEepromSize)
         return DAVLUX_STATUS_INVALID_PARAMETER;
     if (IsUnpluggedLocked())
         return DAVLUX_STATUS_NOT_CONNECTED;
