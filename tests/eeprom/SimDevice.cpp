@@ -1,0 +1,122 @@
+#include "SimDevice.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace {
+
+const char *const SimSettings[] = {
+    "VORLIX_SIM_DEVICES",       "VORLIX_SIM_DEVICES_AFTER_RESCAN", "VORLIX_SIM_DETECT_ERROR",
+    "VORLIX_SIM_PRODUCT",       "VORLIX_SIM_IMAGE",                "VORLIX_SIM_MODE",
+    "VORLIX_SIM_SERIAL",        "VORLIX_SIM_READ_STATUS",          "VORLIX_SIM_WRITE_STATUS",
+    "VORLIX_SIM_UNPLUG_AFTER_WRITES", "VORLIX_SIM_PROTECT",        "VORLIX_SIM_PAGE_WRITE_US",
+    "VORLIX_SIM_CALL_LOG",
+};
+
+// Makes the loaded simulator read its settings again, for tests that share one process.
+void ReloadSimulator() {
+    void *handle = dlopen(TVendorLibrary::FileName, RTLD_NOW | RTLD_NOLOAD);
+    if (handle == nullptr)
+        return;
+    if (auto reload = reinterpret_cast<void (*)()>(dlsym(handle, "VorlixSim_Reload")))
+        reload();
+    dlclose(handle);
+}
+
+std::vector<uint8_t> HexToBytes(const std::string &hex) {
+    std::vector<uint8_t> bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+} // namespace
+
+TImage KnownImage(uint8_t mode) {
+    TImage image(8192);
+    for (std::size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<uint8_t>((i * 131 + 7) % 255 + 1);
+    image[0] = mode;
+    for (int i = 0; i < 8; ++i)
+        image[7664 + i] = static_cast<uint8_t>(SimSerial >> (8 * i));
+    return image;
+}
+
+int FirstDifference(const TImage &actual, const TImage &expected) {
+    if (actual.size() != expected.size())
+        return static_cast<int>(std::min(actual.size(), expected.size()));
+    for (std::size_t i = 0; i < actual.size(); ++i)
+        if (actual[i] != expected[i])
+            return static_cast<int>(i);
+    return -1;
+}
+
+TSimDevice::TSimDevice(const TImage &image, const std::vector<std::pair<std::string, std::string>> &settings) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vorlix-eeprom-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        Error = "no temporary folder";
+        return;
+    }
+    Folder = pattern;
+    ImagePath = Folder + "/eeprom.bin";
+    CallLogPath = Folder + "/calls.log";
+    std::ofstream(ImagePath, std::ios::binary)
+        .write(reinterpret_cast<const char *>(image.data()), static_cast<std::streamsize>(image.size()));
+
+    for (const char *name : SimSettings)
+        unsetenv(name);
+    setenv("VORLIX_SIM_IMAGE", ImagePath.c_str(), 1);
+    setenv("VORLIX_SIM_CALL_LOG", CallLogPath.c_str(), 1);
+    for (const auto &[name, value] : settings)
+        setenv(name.c_str(), value.c_str(), 1);
+
+    if (!Library.Bind(TVendorLibrary::FileName, Error))
+        return;
+    ReloadSimulator();
+    DeviceIndex = Library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE);
+    if (DeviceIndex == DAVLUX_NO_DEVICE)
+        Error = "the simulated device was not found";
+    ForgetCalls();
+}
+
+TSimDevice::~TSimDevice() {
+    Library.Unbind();
+    for (const char *name : SimSettings)
+        unsetenv(name);
+    if (!Folder.empty())
+        std::filesystem::remove_all(Folder);
+}
+
+TImage TSimDevice::Image() const {
+    std::ifstream file(ImagePath, std::ios::binary);
+    return TImage(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> TSimDevice::CallLog() const {
+    std::ifstream file(CallLogPath);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::vector<TWriteCall> TSimDevice::Writes() const {
+    std::vector<TWriteCall> writes;
+    for (const std::string &line : CallLog()) {
+        std::istringstream fields(line);
+        std::string entry, data;
+        uint32_t index = 0, request = 0, value = 0, indexField = 0, size = 0;
+        fields >> entry >> index >> request >> value >> indexField >> size >> data;
+        if (entry == "GenericVendorWrite")
+            writes.push_back({request, static_cast<uint16_t>(value), indexField, size, HexToBytes(data)});
+    }
+    return writes;
+}
+
+void TSimDevice::ForgetCalls() const { std::ofstream(CallLogPath, std::ios::trunc); }
