@@ -1,0 +1,105 @@
+#include "SimTestFixture.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <set>
+
+namespace {
+
+uint64_t LittleEndianAt(const std::vector<uint8_t> &bytes, size_t address) {
+    uint64_t value = 0;
+    for (unsigned i = 0; i < 8; ++i)
+        value |= static_cast<uint64_t>(bytes[address + i]) << (8 * i);
+    return value;
+}
+
+class ImageFileTest : public SimTest {
+protected:
+    void UseImage(std::vector<std::pair<std::string, std::string>> settings = {}) {
+        settings.emplace_back("VORLIX_SIM_IMAGE", ImagePath());
+        Configure(settings);
+    }
+    std::string ImagePath() const { return TempPath("eeprom.bin"); }
+};
+
+} // namespace
+
+TEST_F(ImageFileTest, CreatesAMissingFileWithTheDefaultImage) {
+    UseImage({{"VORLIX_SIM_MODE", "c0"}, {"VORLIX_SIM_SERIAL", "0x1122334455667788"}});
+    ASSERT_EQ(Library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), 0u);
+    const std::vector<uint8_t> file = ReadFileBytes(ImagePath());
+    ASSERT_EQ(file.size(), EepromBytes);
+    EXPECT_EQ(ReadEeprom(), file);
+
+    EXPECT_EQ(file[0], 0xC0) << "mode byte";
+    const std::vector<uint8_t> bulk(file.begin() + 8, file.begin() + 7664);
+    EXPECT_GT(std::set<uint8_t>(bulk.begin(), bulk.end()).size(), 200u) << "firmware-like bulk area";
+    EXPECT_EQ(LittleEndianAt(file, 7664), 0x1122334455667788u);
+    uint64_t serial = 0;
+    ASSERT_EQ(Library.GetDeviceSerialNumber(0, &serial), DAVLUX_STATUS_OK);
+    EXPECT_EQ(serial, 0x1122334455667788u);
+    const std::string userText = "Vorlix demo user data";
+    EXPECT_EQ(std::string(file.begin() + 7680, file.begin() + 7680 + static_cast<long>(userText.size())), userText);
+    EXPECT_EQ(file.back(), 0xFF);
+
+    // The memory-only image is the same default image, mode and serial aside.
+    Configure({{"VORLIX_SIM_MODE", "c0"}, {"VORLIX_SIM_SERIAL", "1122334455667788"}});
+    ASSERT_EQ(Library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), 0u);
+    EXPECT_EQ(ReadEeprom(), file);
+    Configure({});
+    ASSERT_EQ(Library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), 0u);
+    const std::vector<uint8_t> standard = ReadEeprom();
+    EXPECT_EQ(standard[0], 0xC2);
+    EXPECT_EQ(LittleEndianAt(standard, 7664), 0x5A170C9321E47B08u);
+    EXPECT_TRUE(std::equal(standard.begin() + 8, standard.begin() + 7664, file.begin() + 8)) << "same bulk area";
+}
+
+TEST_F(ImageFileTest, WritesLandInTheFileAndSurviveAReload) {
+    UseImage();
+    ASSERT_EQ(Library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), 0u);
+    std::vector<uint8_t> expected = ReadFileBytes(ImagePath());
+    const std::vector<uint8_t> edges = {0xDE, 0xAD};
+    const std::vector<uint8_t> block(64, 0x5C);
+    ASSERT_EQ(WriteBytes(0, edges), DAVLUX_STATUS_OK);
+    ASSERT_EQ(WriteBytes(8190, edges), DAVLUX_STATUS_OK);
+    ASSERT_EQ(WriteBytes(7700, block), DAVLUX_STATUS_OK);
+    std::copy(edges.begin(), edges.end(), expected.begin());
+    std::copy(edges.begin(), edges.end(), expected.begin() + 8190);
+    std::copy(block.begin(), block.end(), expected.begin() + 7700);
+    EXPECT_EQ(ReadFileBytes(ImagePath()), expected) << "every write is in the file at once";
+
+    UseImage({{"VORLIX_SIM_MODE", "00"}}); // the mode only shapes a newly created image
+    ASSERT_EQ(Library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), 0u);
+    EXPECT_EQ(ReadEeprom(), expected);
+}
+
+TEST_F(ImageFileTest, RefusesAnImageOfTheWrongSize) {
+    for (size_t size : {size_t{0}, size_t{8191}, size_t{8193}, size_t{16384}}) {
+        SCOPED_TRACE(size);
+        const std::vector<uint8_t> contents(size, 0x42);
+        WriteFileBytes(ImagePath(), contents);
+        UseImage();
+        errno = 0;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(Library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), DAVLUX_NO_DEVICE);
+        EXPECT_EQ(ThreadLastErrorCode(), 22u);
+        EXPECT_NE(::testing::internal::GetCapturedStderr().find(ImagePath()), std::string::npos)
+            << "the message names the image file";
+        EXPECT_EQ(Library.ResolveDeviceIndex(0), DAVLUX_NO_DEVICE);
+        EXPECT_EQ(ThreadLastErrorCode(), 22u);
+        EXPECT_EQ(ReadFileBytes(ImagePath()), contents) << "the file is left as it was";
+    }
+}
+
+TEST_F(ImageFileTest, BadModeAndSerialFallBackToTheDefaults) {
+    ::testing::internal::CaptureStderr();
+    UseImage({{"VORLIX_SIM_MODE", "1C2"}, {"VORLIX_SIM_SERIAL", "5A170C9321E47B08FF"}});
+    const std::string messages = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(messages.find("VORLIX_SIM_MODE"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("VORLIX_SIM_SERIAL"), std::string::npos) << messages;
+    ASSERT_EQ(Library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), 0u);
+    const std::vector<uint8_t> file = ReadFileBytes(ImagePath());
+    ASSERT_EQ(file.size(), EepromBytes);
+    EXPECT_EQ(file[0], 0xC2);
+    EXPECT_EQ(LittleEndianAt(file, 7664), 0x5A170C9321E47B08u);
+}

@@ -1,0 +1,28 @@
+#include "VendorLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+// Run with the library built without DAVLUX_CloseDevice first on the loader's path.
+TEST(SimNoCloseTest, BindsWithoutTheCloseEntryAndStillWorks) {
+    TVendorLibrary library;
+    std::string error;
+    ASSERT_TRUE(library.Bind(TVendorLibrary::FileName, error)) << error;
+    EXPECT_FALSE(library.HasCloseDevice());
+    void *handle = dlopen(TVendorLibrary::FileName, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(dlsym(handle, "DAVLUX_CloseDevice"), nullptr);
+    EXPECT_NE(dlsym(handle, "VorlixSim_Reload"), nullptr);
+    dlclose(handle);
+
+    ASSERT_EQ(library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), 0u);
+    EXPECT_EQ(library.CloseDevice(0), DAVLUX_STATUS_OK) << "the binding stands in for the missing entry";
+    const uint8_t data[] = {0x12, 0x34};
+    ASSERT_EQ(library.GenericVendorWrite(0, 0xA2, 7680, 0, sizeof data, data), DAVLUX_STATUS_OK);
+    uint8_t back[2] = {};
+    uint32_t size = sizeof back;
+    ASSERT_EQ(library.GenericVendorRead(0, 0xA2, 7680, 0, &size, back), DAVLUX_STATUS_OK);
+    EXPECT_EQ(back[0], 0x12);
+    EXPECT_EQ(back[1], 0x34);
+}

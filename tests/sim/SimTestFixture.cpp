@@ -1,0 +1,84 @@
+#include "SimTestFixture.h"
+
+#include "sim/VorlixSim.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+const char *const SettingNames[] = {
+    "VORLIX_SIM_DEVICES",         "VORLIX_SIM_DEVICES_AFTER_RESCAN", "VORLIX_SIM_DETECT_ERROR",
+    "VORLIX_SIM_PRODUCT",         "VORLIX_SIM_IMAGE",                "VORLIX_SIM_MODE",
+    "VORLIX_SIM_SERIAL",          "VORLIX_SIM_READ_STATUS",          "VORLIX_SIM_WRITE_STATUS",
+    "VORLIX_SIM_UNPLUG_AFTER_WRITES", "VORLIX_SIM_PROTECT",          "VORLIX_SIM_PAGE_WRITE_US",
+    "VORLIX_SIM_CALL_LOG",
+};
+
+} // namespace
+
+void SimTest::SetUp() {
+    for (const char *name : SettingNames)
+        unsetenv(name);
+    std::string pattern = (std::filesystem::temp_directory_path() / "vorlix-sim-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    TempDirectory = pattern;
+    std::string error;
+    ASSERT_TRUE(Library.Bind(TVendorLibrary::FileName, error)) << error;
+    Reload();
+}
+
+void SimTest::TearDown() {
+    Library.Unbind();
+    if (!TempDirectory.empty())
+        std::filesystem::remove_all(TempDirectory);
+}
+
+void SimTest::Reload() {
+    // The library the binding opened; RTLD_NOLOAD only looks it up.
+    void *handle = dlopen(TVendorLibrary::FileName, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(handle, nullptr) << dlerror();
+    auto reload = reinterpret_cast<VorlixSimReloadFn>(dlsym(handle, "VorlixSim_Reload"));
+    ASSERT_NE(reload, nullptr) << "the simulated library exports VorlixSim_Reload";
+    reload();
+    dlclose(handle);
+}
+
+void SimTest::Configure(const std::vector<std::pair<std::string, std::string>> &settings) {
+    for (const char *name : SettingNames)
+        unsetenv(name);
+    for (const auto &[name, value] : settings)
+        setenv(name.c_str(), value.c_str(), 1);
+    Reload();
+}
+
+std::string SimTest::TempPath(const std::string &name) const {
+    return (std::filesystem::path(TempDirectory) / name).string();
+}
+
+std::vector<uint8_t> SimTest::ReadEeprom(uint32_t index) {
+    std::vector<uint8_t> bytes(EepromBytes);
+    uint32_t size = EepromBytes;
+    EXPECT_EQ(Library.GenericVendorRead(index, EepromRequest, 0, 0, &size, bytes.data()), DAVLUX_STATUS_OK);
+    EXPECT_EQ(size, EepromBytes);
+    return bytes;
+}
+
+uint32_t SimTest::WriteBytes(uint16_t address, const std::vector<uint8_t> &bytes, uint32_t index) {
+    return Library.GenericVendorWrite(index, EepromRequest, address, 0, static_cast<uint32_t>(bytes.size()),
+                                      bytes.data());
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::string &path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void WriteFileBytes(const std::string &path, const std::vector<uint8_t> &bytes) {
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
