@@ -1,0 +1,37 @@
+#include "Figures.h"
+
+#include "BenchWindow.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr uint32_t PageSize = 32;
+
+// The time the simulator models for the writes it logged.
+double ModelledSeconds(const TSimDevice &device, uint32_t pageWriteMicroseconds) {
+    uint64_t pages = 0;
+    for (const TWriteCall &write : device.Writes())
+        pages += (write.Address + write.Size - 1) / PageSize - write.Address / PageSize + 1;
+    return static_cast<double>(pages * pageWriteMicroseconds) / 1e6;
+}
+
+} // namespace
+
+void ReportEraseFigure(int runs, uint32_t pageWriteMicroseconds) {
+    std::vector<double> ratios, wallTimes;
+    double modelled = 0;
+    for (int run = 0; run < runs; ++run) {
+        TBenchWindow window(false, {{"VORLIX_SIM_PAGE_WRITE_US", std::to_string(pageWriteMicroseconds)}});
+        const double start = Now();
+        window.ClickAndPaint("butErase");
+        const double wall = Now() - start;
+        modelled = ModelledSeconds(window.Device(), pageWriteMicroseconds);
+        wallTimes.push_back(wall);
+        ratios.push_back(wall / modelled);
+    }
+    std::printf("default erase with verification, %u us per page written: wall %.4f s, modelled %.4f s, "
+                "ratio %.4f (goal <= 1.05), median of %d\n",
+                pageWriteMicroseconds, Median(wallTimes), modelled, Median(ratios), runs);
+}
