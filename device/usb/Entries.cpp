@@ -93,14 +93,16 @@ uint32_t GenericVendorRead(uint32_t index, uint8_t request, uint16_t value, uint
     libusb_device_handle *handle = Session().Handle(index);
     if (handle == nullptr)
         return DAVLUX_STATUS_INVALID_HANDLE;
-    if (size == nullptr || (buffer == nullptr && *size != 0))
+    if (size == nullptr)
         return DAVLUX_STATUS_INVALID_PARAMETER;
-    if (const uint32_t status = CheckVendorRequest(request, value, *size); status != DAVLUX_STATUS_OK) {
+    uint32_t status = buffer == nullptr && *size != 0 ? DAVLUX_STATUS_INVALID_PARAMETER
+                                                      : CheckVendorRequest(request, value, *size);
+    if (status != DAVLUX_STATUS_OK) {
         *size = 0;
         return status;
     }
     uint32_t done = 0;
-    const uint32_t status = VendorTransfer(handle, TDirection::In, request, value, indexField, buffer, *size, done);
+    status = VendorTransfer(handle, TDirection::In, request, value, indexField, buffer, *size, done);
     *size = done;
     return status;
 }
