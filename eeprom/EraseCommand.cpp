@@ -3,6 +3,8 @@
 #include "DisplayText.h"
 #include "RandomSource.h"
 
+#include <iterator>
+
 namespace {
 
 constexpr int SerialLine = 1;
@@ -21,6 +23,23 @@ constexpr TPass Passes[] = {
     {" ... pass 4 of 4 (factory state)", false, 0x00},
 };
 
+// One write; a failed one leaves its line in DeviceMemo.
+bool Written(TPanes &panes, const TEepromDevice &device, uint16_t address, const std::vector<uint8_t> &data) {
+    const uint32_t status = WriteEeprom(device, address, data);
+    if (status != 0)
+        panes.AppendDeviceLine(EraseErrorLine(status));
+    return status == 0;
+}
+
+// The read-back check; a failed one leaves its line in DeviceMemo.
+bool Verified(TPanes &panes, const TEepromDevice &device, uint16_t address, const std::vector<uint8_t> &data) {
+    std::string failureLine;
+    const bool verified = VerifyEeprom(device, address, data, failureLine);
+    if (!verified)
+        panes.AppendDeviceLine(failureLine);
+    return verified;
+}
+
 void SetModeText(TPanes &panes, std::string &modeText, uint8_t mode) {
     modeText = ModeToText(mode);
     panes.ReplaceDeviceLine(ModeLine, "EEPROM Mode: " + modeText);
@@ -34,16 +53,8 @@ TEraseOutcome FixUpMode(TPanes &panes, const TEepromDevice &device, std::string 
     if (panes.StopRequested())
         return TEraseOutcome::Stopped;
     const std::vector<uint8_t> plain{ModePlain};
-    const uint32_t status = WriteEeprom(device, ModeByte, plain);
-    if (status != 0) {
-        panes.AppendDeviceLine(EraseErrorLine(status));
+    if (!Written(panes, device, ModeByte, plain) || !Verified(panes, device, ModeByte, plain))
         return TEraseOutcome::Failed;
-    }
-    std::string failureLine;
-    if (!VerifyEeprom(device, ModeByte, plain, failureLine)) {
-        panes.AppendDeviceLine(failureLine);
-        return TEraseOutcome::Failed;
-    }
     SetModeText(panes, modeText, ModePlain);
     return TEraseOutcome::Completed;
 }
@@ -96,29 +107,22 @@ std::vector<uint8_t> RandomBytes(TPanes &panes, uint16_t address, uint16_t lengt
 }
 
 TEraseOutcome EraseRegion(TPanes &panes, const TEepromDevice &device, TEepromRegion region) {
-    bool first = true;
-    for (const TPass &pass : Passes) {
-        if (!first) {
+    for (std::size_t n = 0; n < std::size(Passes); ++n) {
+        if (n > 0) {
             // Between passes: paint the progress, let the user act, and honour a close.
             panes.ProcessPendingEvents();
             if (panes.StopRequested())
                 return TEraseOutcome::Stopped;
         }
-        first = false;
+        const TPass &pass = Passes[n];
         const std::vector<uint8_t> buffer = pass.Random ? RandomBytes(panes, region.Address, region.Length)
                                                         : std::vector<uint8_t>(region.Length, pass.Fill);
         panes.AppendDeviceLine(pass.ProgressLine);
-        const uint32_t status = WriteEeprom(device, region.Address, buffer);
-        if (status != 0) {
-            panes.AppendDeviceLine(EraseErrorLine(status));
+        if (!Written(panes, device, region.Address, buffer))
             return TEraseOutcome::Failed;
-        }
     }
-    std::string failureLine;
-    if (!VerifyEeprom(device, region.Address, std::vector<uint8_t>(region.Length, 0x00), failureLine)) {
-        panes.AppendDeviceLine(failureLine);
+    if (!Verified(panes, device, region.Address, std::vector<uint8_t>(region.Length, 0x00)))
         return TEraseOutcome::Failed;
-    }
     return TEraseOutcome::Completed;
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // serialText and modeText are the device record's texts; they and identity lines 1 and 2 are
 // rewritten for each region that completed.
