@@ -27,7 +27,7 @@ std::vector<uint8_t> DeviceDescriptorBytes(const TEmulatedDeviceIdentity &identi
 }
 
 std::vector<uint8_t> ConfigurationDescriptorBytes() {
-    // One configuration with one vendor-specific interface and no endpoints besides 0.
+    // One configuration with one vendor-class interface and no endpoints besides 0.
     std::vector<uint8_t> bytes{9, 2};
     PutWord(bytes, 18);
     bytes.insert(bytes.end(), {1, 1, 0, 0x80, 50});

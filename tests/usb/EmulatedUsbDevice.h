@@ -7,7 +7,7 @@
 // value field); any other request stalls.
 //
 // The process must run under umockdev-wrapper, and the bus must be built (devices added)
-// before libusb is initialised in the process.
+// before libusb first enumerates them (the library enumerates afresh on each rescan).
 
 #include <cstdint>
 #include <memory>

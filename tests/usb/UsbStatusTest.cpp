@@ -20,7 +20,7 @@ void PrintTo(const TErrorCase &testCase, std::ostream *stream) { *stream << libu
 
 class TUsbErrorTest : public ::testing::TestWithParam<TErrorCase> {};
 
-TEST_P(TUsbErrorTest, MapsToTheDocumentedCodes) {
+TEST_P(TUsbErrorTest, MapsToTheCodesTheReadmeLists) {
     EXPECT_EQ(TransferStatus(GetParam().LibusbError), GetParam().Status);
     EXPECT_EQ(OpenErrno(GetParam().LibusbError), GetParam().Errno);
 }
