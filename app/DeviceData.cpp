@@ -1,0 +1,3 @@
+#include "DeviceData.h"
+
+TDeviceData DeviceData;

@@ -1,0 +1,32 @@
+#include "DeviceDetection.h"
+
+#include "DisplayText.h"
+#include "MessageBox.h"
+
+TDetectionMessage DetectionMessage(uint32_t code) {
+    switch (code) {
+    case DAVLUX_ERRNO_NO_DEVICE:
+        return {"No TARQO USB devices found. Plug one in to erase it.", "Vorlix - No Device Found"};
+    case DAVLUX_ERRNO_TOO_MANY:
+        return {"Too many TARQO USB devices found; this program only erases one at a time.",
+                "Vorlix - Too Many Devices"};
+    default:
+        return {"Error " + DecimalText(code) + " detecting TARQO USB devices.", "Vorlix - Error " + DecimalText(code)};
+    }
+}
+
+std::optional<uint32_t> DetectDevice(const TVendorLibrary &library) {
+    for (;;) {
+        const uint32_t index = library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE);
+        if (index != DAVLUX_NO_DEVICE)
+            return index;
+        const TDetectionMessage message = DetectionMessage(ThreadLastErrorCode());
+        if (ShowMessageBox(message.Text, message.Caption, MB_RETRYCANCEL) != IDRETRY)
+            return std::nullopt;
+        if (library.HasCloseDevice()) {
+            for (uint32_t slot = 0; slot < DAVLUX_DEVICE_SLOTS; ++slot)
+                library.CloseDevice(slot);
+        }
+        library.GetDevices();
+    }
+}

@@ -1,0 +1,28 @@
+#include "DeviceIdentity.h"
+
+#include "DisplayText.h"
+#include "EepromMap.h"
+
+#include <algorithm>
+
+namespace {
+constexpr uint32_t DeviceNameCapacity = 260;
+}
+
+void ReadDeviceIdentity(const TVendorLibrary &library, uint32_t index, TDeviceData &device) {
+    device.DeviceIndex = index;
+
+    char name[DeviceNameCapacity] = {};
+    uint32_t nameSize = DeviceNameCapacity;
+    library.QueryDeviceInfo(index, &nameSize, name);
+    device.DeviceName.assign(name, std::min(nameSize, DeviceNameCapacity));
+
+    uint64_t serial = 0;
+    library.GetDeviceSerialNumber(index, &serial);
+    device.SerialText = SerialToText(serial);
+
+    uint8_t mode = 0xFF;
+    uint32_t size = 1;
+    library.GenericVendorRead(index, EEPROMRequest, ModeByte, 0, &size, &mode);
+    device.ModeText = ModeToText(mode);
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "DeviceData.h"
+#include "VendorLibrary.h"
+
+#include <cstdint>
+
+// Asks the device at index for its name, serial number and EEPROM mode. Statuses are not
+// examined: a serial left unfilled shows as zeros, an unread mode byte as "FF (???)".
+void ReadDeviceIdentity(const TVendorLibrary &library, uint32_t index, TDeviceData &device);

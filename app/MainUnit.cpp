@@ -1,0 +1,231 @@
+#include "MainUnit.h"
+
+#include "CautionText.h"
+#include "DeviceDetection.h"
+#include "DeviceIdentity.h"
+#include "DumpCommand.h"
+#include "EraseCommand.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <QTextCursor>
+
+namespace {
+
+// The client area and the places of the controls that keep their distance to the right or
+// bottom edge, as laid out at this size.
+constexpr int ClientWidth = 427;
+constexpr int ClientHeight = 315;
+constexpr int StatusBarHeight = 19;
+constexpr int BottomButtonsDistance = ClientHeight - 272;
+constexpr int DebugRightDistance = ClientWidth - (192 + 226);
+constexpr int DebugBottomDistance = ClientHeight - (136 + 131);
+
+QPlainTextEdit *MakePane(QWidget *parent, const char *name, const char *accessibleName) {
+    auto *pane = new QPlainTextEdit(parent);
+    pane->setObjectName(name);
+    pane->setAccessibleName(accessibleName);
+    pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    pane->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    pane->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    pane->setTabChangesFocus(true);
+    pane->document()->setDocumentMargin(2);
+    return pane;
+}
+
+QCheckBox *MakeCheckBox(QWidget *parent, const char *name, const char *caption, int top, bool checked) {
+    auto *box = new QCheckBox(QString::fromLatin1(caption), parent);
+    box->setObjectName(name);
+    box->setGeometry(192, top, 185, 17);
+    box->setChecked(checked);
+    return box;
+}
+
+QPushButton *MakeButton(QWidget *parent, const char *name, const char *caption, const QRect &place) {
+    auto *button = new QPushButton(QString::fromLatin1(caption), parent);
+    button->setObjectName(name);
+    button->setGeometry(place);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QTextCursor CursorAtLine(QPlainTextEdit *pane, int n) {
+    return QTextCursor(pane->document()->findBlockByNumber(n));
+}
+
+} // namespace
+
+TForm1::TForm1(const TVendorLibrary &library, TDeviceData &deviceData, bool debugMode, QWidget *parent)
+    : QWidget(parent), library_(library), deviceData_(deviceData), debugMode_(debugMode) {
+    setObjectName("Form1");
+    setWindowTitle("Vorlix");
+    CreateControls();
+    resize(ClientWidth, ClientHeight);
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(0, 0), size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void TForm1::CreateControls() {
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+    // A narrow face keeps each caution line on one line of the 185-pixel pane.
+    QFont face;
+    face.setFamilies({"MS Sans Serif", "Liberation Sans Narrow", "DejaVu Sans Condensed"});
+    face.setPixelSize(11);
+    setFont(face);
+
+    DeviceMemo = MakePane(this, "DeviceMemo", "Device information");
+    DeviceMemo->setPlainText(QString::fromLatin1(CautionText));
+
+    PNPCheck = MakeCheckBox(this, "PNPCheck", "&Plug && Play (CAUTION)", 8, false);
+    FirmCheck = MakeCheckBox(this, "FirmCheck", "&Bulk Area (Recommended)", 32, true);
+    SNCheck = MakeCheckBox(this, "SNCheck", "&Serial Number (Not Recommended)", 56, false);
+    UserCheck = MakeCheckBox(this, "UserCheck", "&User Area (Recommended)", 80, true);
+
+    butErase = MakeButton(this, "butErase", "Erase Checked Regions", QRect(192, 104, 137, 25));
+    connect(butErase, &QPushButton::clicked, this, &TForm1::butEraseClick);
+
+    butClose = MakeButton(this, "butClose", "Close", QRect(192, 272, 73, 25));
+    connect(butClose, &QPushButton::clicked, this, &TForm1::butCloseClick);
+    // Esc presses Close, as the cancel button of a dialog would.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, butClose, &QPushButton::click);
+
+    memoDebug = MakePane(this, "memoDebug", "Debug output");
+    memoDebug->hide();
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName("StatusBar1");
+    StatusBar1->setSizeGripEnabled(true);
+    StatusBar1->setFocusPolicy(Qt::NoFocus);
+
+    butDump = MakeButton(this, "butDump", "Display contents of EEPROM", QRect(272, 272, 153, 25));
+    connect(butDump, &QPushButton::clicked, this, &TForm1::butDumpClick);
+
+    setTabOrder(DeviceMemo, PNPCheck);
+    setTabOrder(PNPCheck, FirmCheck);
+    setTabOrder(FirmCheck, SNCheck);
+    setTabOrder(SNCheck, UserCheck);
+    setTabOrder(UserCheck, butErase);
+    setTabOrder(butErase, butClose);
+    setTabOrder(butClose, memoDebug);
+    setTabOrder(memoDebug, butDump);
+}
+
+void TForm1::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    PlaceAnchoredControls();
+}
+
+void TForm1::PlaceAnchoredControls() {
+    const int w = width();
+    const int h = height();
+    DeviceMemo->setGeometry(0, 0, 185, h - StatusBarHeight);
+    StatusBar1->setGeometry(0, h - StatusBarHeight, w, StatusBarHeight);
+    butClose->move(192, h - BottomButtonsDistance);
+    butDump->move(272, h - BottomButtonsDistance);
+    memoDebug->setGeometry(192, 136, w - 192 - DebugRightDistance, h - 136 - DebugBottomDistance);
+}
+
+bool TForm1::FormCreate() {
+    const std::optional<uint32_t> index = DetectDevice(library_);
+    if (!index)
+        return false;
+    ReadDeviceIdentity(library_, *index, deviceData_);
+    ProcessPendingEvents();
+    InsertDeviceLine(0, "Found " + deviceData_.DeviceName);
+    InsertDeviceLine(1, "SN: " + deviceData_.SerialText);
+    InsertDeviceLine(2, "EEPROM Mode: " + deviceData_.ModeText);
+    InsertDeviceLine(3, "");
+    if (debugMode_)
+        ShowDebug();
+    return true;
+}
+
+template <typename Command> void TForm1::RunCommand(Command command) {
+    // The commands process UI events between passes; a click then must not start another.
+    if (busy_ || stopRequested_)
+        return;
+    busy_ = true;
+    command();
+    busy_ = false;
+    if (stopRequested_)
+        close();
+}
+
+void TForm1::butEraseClick() {
+    RunCommand([this] {
+        EraseCheckedRegions(*this, library_, deviceData_.DeviceIndex, deviceData_.SerialText, deviceData_.ModeText);
+    });
+}
+
+void TForm1::butDumpClick() {
+    RunCommand([this] { DumpEeprom(*this, library_, deviceData_.DeviceIndex); });
+}
+
+void TForm1::butCloseClick() { close(); }
+
+void TForm1::closeEvent(QCloseEvent *event) {
+    if (busy_) {
+        // Let the running command stop at its next pass boundary; it closes the window then.
+        stopRequested_ = true;
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void TForm1::AppendDeviceLine(const std::string &line) { DeviceMemo->appendPlainText(QString::fromLatin1(line)); }
+
+void TForm1::InsertDeviceLine(int n, const std::string &line) {
+    if (n >= DeviceMemo->blockCount()) {
+        AppendDeviceLine(line);
+        return;
+    }
+    QTextCursor cursor = CursorAtLine(DeviceMemo, n);
+    cursor.insertText(QString::fromLatin1(line));
+    cursor.insertBlock();
+}
+
+void TForm1::ReplaceDeviceLine(int n, const std::string &line) {
+    if (n >= DeviceMemo->blockCount())
+        return;
+    QTextCursor cursor = CursorAtLine(DeviceMemo, n);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.insertText(QString::fromLatin1(line));
+}
+
+void TForm1::AppendDebugLine(const std::string &line) { memoDebug->appendPlainText(QString::fromLatin1(line)); }
+
+void TForm1::ClearDebug() { memoDebug->clear(); }
+
+bool TForm1::DebugVisible() const { return memoDebug->isVisibleTo(this); }
+
+void TForm1::ShowDebug() { memoDebug->show(); }
+
+bool TForm1::IsChecked(TRegionBox box) const {
+    switch (box) {
+    case TRegionBox::PlugAndPlay:
+        return PNPCheck->isChecked();
+    case TRegionBox::Bulk:
+        return FirmCheck->isChecked();
+    case TRegionBox::Serial:
+        return SNCheck->isChecked();
+    case TRegionBox::User:
+        return UserCheck->isChecked();
+    }
+    return false;
+}
+
+void TForm1::ProcessPendingEvents() { QCoreApplication::processEvents(); }

@@ -1,0 +1,56 @@
+#include "VorlixMain.h"
+
+#include "DeviceData.h"
+#include "MainUnit.h"
+#include "VendorLibrary.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+bool DisplayAvailable() {
+    return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+}
+
+// Tells the user why the program cannot start: on stderr always, and in a box where a
+// display shows it.
+void ReportBindingFailure(int argc, char **argv, const std::string &error) {
+    std::fprintf(stderr, "vorlix: %s\n", error.c_str());
+    if (!DisplayAvailable())
+        return;
+    QApplication app(argc, argv);
+    if (QGuiApplication::platformName() == "offscreen")
+        return;
+    QMessageBox box(QMessageBox::Critical, "Vorlix", QString::fromLatin1(error), QMessageBox::Ok);
+    box.exec();
+}
+
+} // namespace
+
+int VorlixMain(int argc, char **argv) {
+    TVendorLibrary library;
+    std::string error;
+    if (!library.Bind(TVendorLibrary::FileName, error)) {
+        ReportBindingFailure(argc, argv, error);
+        return 1;
+    }
+
+    int status = 0;
+    {
+        QApplication app(argc, argv);
+        // Any argument that Qt did not take for itself turns on the debug pane.
+        const bool debugMode = QCoreApplication::arguments().size() > 1;
+        TForm1 Form1(library, DeviceData, debugMode);
+        if (Form1.FormCreate()) {
+            Form1.show();
+            status = QApplication::exec();
+        }
+    }
+    library.Unbind();
+    DeviceData = TDeviceData{};
+    return status;
+}

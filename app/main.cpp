@@ -1,0 +1,3 @@
+#include "VorlixMain.h"
+
+int main(int argc, char **argv) { return VorlixMain(argc, argv); }

@@ -1,0 +1,187 @@
+// Start-up against the simulated device: detection with its boxes and retries, and the
+// identity lines above the caution text.
+
+#include "AnsweredMessageBoxes.h"
+#include "DeviceData.h"
+#include "MainUnit.h"
+#include "SimulatedDevice.h"
+#include "VendorLibrary.h"
+
+#include <QPlainTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+const std::vector<std::string> CautionLines = {
+    "The Plug & Play region consists of ", "8 bytes. If erased the unit will ",
+    "cease functioning. If these 8 bytes ", "had been modified, the unit would ",
+    "not work \"correctly\", so it is ",   "unlikely necessary to erase.",
+    "",
+};
+
+std::vector<std::string> Lines(const QPlainTextEdit *pane) {
+    std::vector<std::string> lines;
+    for (const QString &line : pane->toPlainText().split('\n'))
+        lines.push_back(line.toStdString());
+    return lines;
+}
+
+std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string> &b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+class Startup : public testing::Test {
+public:
+    void Bind() {
+        std::string error;
+        ASSERT_TRUE(library.Bind(TVendorLibrary::FileName, error)) << error;
+    }
+    std::vector<std::string> DeviceLines() const { return Lines(form->findChild<QPlainTextEdit *>("DeviceMemo")); }
+    void MakeForm(bool debugMode = false) { form = std::make_unique<TForm1>(library, device, debugMode); }
+
+    TSimulatedDevice sim;
+    TVendorLibrary library;
+    TDeviceData device;
+    std::unique_ptr<TForm1> form;
+};
+
+std::vector<std::string> IdentityCalls() {
+    return {"QueryDeviceInfo 0", "GetDeviceSerialNumber 0", "GenericVendorRead 0 162 0 0 1"};
+}
+
+std::vector<std::string> RescanCalls(bool withClose) {
+    std::vector<std::string> calls;
+    if (withClose) {
+        for (int slot = 0; slot < 32; ++slot)
+            calls.push_back("DAVLUX_CloseDevice " + std::to_string(slot));
+    }
+    calls.push_back("GetDevices");
+    calls.push_back("ResolveDeviceIndex 4294967293");
+    return calls;
+}
+
+TEST_F(Startup, OneDeviceShowsItsIdentityAboveTheCautionText) {
+    sim.Set("PRODUCT", "TARQO EE-8K");
+    sim.Set("SERIAL", "0123456789ABCDEF");
+    sim.Set("MODE", "C2");
+    TAnsweredMessageBoxes boxes({});
+    ASSERT_NO_FATAL_FAILURE(Bind());
+    MakeForm();
+    ASSERT_TRUE(form->FormCreate());
+
+    EXPECT_TRUE(boxes.ShownBoxes().empty());
+    EXPECT_EQ(DeviceLines(), Concat({"Found TARQO EE-8K", "SN: 0123-4567-89AB-CDEF", "EEPROM Mode: C2 (firmware)", ""},
+                                    CautionLines));
+    EXPECT_EQ(sim.CallNames(), Concat({"ResolveDeviceIndex 4294967293"}, IdentityCalls()));
+    EXPECT_EQ(device.DeviceIndex, 0u);
+    EXPECT_EQ(device.SerialText, "0123-4567-89AB-CDEF");
+    EXPECT_EQ(device.ModeText, "C2 (firmware)");
+    EXPECT_FALSE(form->findChild<QPlainTextEdit *>("memoDebug")->isVisibleTo(form.get()));
+}
+
+TEST_F(Startup, ModeByteAndSerialComeFromTheDevicesEeprom) {
+    std::vector<uint8_t> image(8192, 0x11);
+    image[0] = 0x00;
+    const uint8_t serial[8] = {0x10, 0, 0, 0, 0, 0, 0, 0};
+    std::copy(serial, serial + 8, image.begin() + 7664);
+    sim.WriteImage(image);
+    TAnsweredMessageBoxes boxes({});
+    ASSERT_NO_FATAL_FAILURE(Bind());
+    MakeForm(true);
+    ASSERT_TRUE(form->FormCreate());
+    const std::vector<std::string> lines = DeviceLines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "SN: 0000-0000-0000-0010");
+    EXPECT_EQ(lines[2], "EEPROM Mode: 00 (erased)");
+    EXPECT_TRUE(form->findChild<QPlainTextEdit *>("memoDebug")->isVisibleTo(form.get()));
+}
+
+TEST_F(Startup, UnreadableModeByteShowsAsUnknown) {
+    sim.Set("READ_STATUS", "31");
+    TAnsweredMessageBoxes boxes({});
+    ASSERT_NO_FATAL_FAILURE(Bind());
+    MakeForm();
+    ASSERT_TRUE(form->FormCreate());
+    EXPECT_EQ(DeviceLines().at(2), "EEPROM Mode: FF (???)");
+}
+
+// Plugging a device in while the box says there is none, then pressing Retry.
+void ExpectRetryFindsThePluggedInDevice(Startup &test, TSimulatedDevice &sim, bool withClose) {
+    sim.Set("DEVICES", "0");
+    sim.Set("DEVICES_AFTER_RESCAN", "1");
+    TAnsweredMessageBoxes boxes({IDRETRY});
+    ASSERT_NO_FATAL_FAILURE(test.Bind());
+    test.MakeForm();
+    ASSERT_TRUE(test.form->FormCreate());
+
+    ASSERT_EQ(boxes.ShownBoxes().size(), 1u);
+    EXPECT_EQ(boxes.ShownBoxes()[0].Text, "No TARQO USB devices found. Plug one in to erase it.");
+    EXPECT_EQ(boxes.ShownBoxes()[0].Caption, "Vorlix - No Device Found");
+    EXPECT_EQ(boxes.ShownBoxes()[0].Buttons, MB_RETRYCANCEL);
+    EXPECT_EQ(test.library.HasCloseDevice(), withClose);
+    EXPECT_EQ(sim.CallNames(),
+              Concat(Concat({"ResolveDeviceIndex 4294967293"}, RescanCalls(withClose)), IdentityCalls()));
+    EXPECT_EQ(test.DeviceLines().at(0).rfind("Found ", 0), 0u);
+    EXPECT_EQ(test.DeviceLines().size(), 4 + CautionLines.size());
+}
+
+TEST_F(Startup, RetryClosesEverySlotRescansAndFindsThePluggedInDevice) {
+    ExpectRetryFindsThePluggedInDevice(*this, sim, true);
+}
+
+// Runs against the library variant that lacks DAVLUX_CloseDevice.
+TEST_F(Startup, NoCloseEntryRetryOnlyRescans) { ExpectRetryFindsThePluggedInDevice(*this, sim, false); }
+
+TEST_F(Startup, RetryAsOftenAsTheUserPresses) {
+    sim.Set("DEVICES", "0");
+    sim.Set("DEVICES_AFTER_RESCAN", "0");
+    TAnsweredMessageBoxes boxes({IDRETRY, IDRETRY, IDRETRY, IDCANCEL});
+    ASSERT_NO_FATAL_FAILURE(Bind());
+    MakeForm();
+    EXPECT_FALSE(form->FormCreate());
+    EXPECT_EQ(boxes.ShownBoxes().size(), 4u);
+    const std::vector<std::string> calls = sim.CallNames();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "GetDevices"), 3);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "ResolveDeviceIndex 4294967293"), 4);
+}
+
+struct FailureCase {
+    const char *name;
+    const char *setting;
+    const char *value;
+    const char *text;
+    const char *caption;
+};
+
+class DetectionFailure : public Startup, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(DetectionFailure, CancelEndsWithoutShowingTheWindowOrAskingTheDevice) {
+    const FailureCase &c = GetParam();
+    sim.Set(c.setting, c.value);
+    TAnsweredMessageBoxes boxes({IDCANCEL});
+    ASSERT_NO_FATAL_FAILURE(Bind());
+    MakeForm();
+    EXPECT_FALSE(form->FormCreate());
+    EXPECT_FALSE(form->isVisible());
+    ASSERT_EQ(boxes.ShownBoxes().size(), 1u);
+    EXPECT_EQ(boxes.ShownBoxes()[0].Text, c.text);
+    EXPECT_EQ(boxes.ShownBoxes()[0].Caption, c.caption);
+    EXPECT_EQ(sim.CallNames(), std::vector<std::string>{"ResolveDeviceIndex 4294967293"});
+    EXPECT_EQ(DeviceLines(), CautionLines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, DetectionFailure,
+    testing::Values(
+        FailureCase{"NoDevice", "DEVICES", "0", "No TARQO USB devices found. Plug one in to erase it.", "Vorlix - No Device Found"},
+        FailureCase{"TwoDevices", "DEVICES", "2", "Too many TARQO USB devices found; this program only erases one at a time.",
+                    "Vorlix - Too Many Devices"},
+        FailureCase{"Code31", "DETECT_ERROR", "31", "Error 31 detecting TARQO USB devices.", "Vorlix - Error 31"},
+        FailureCase{"Code0", "DETECT_ERROR", "0", "Error 0 detecting TARQO USB devices.", "Vorlix - Error 0"}),
+    [](const testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
+
+} // namespace

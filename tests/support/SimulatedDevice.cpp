@@ -1,0 +1,54 @@
+#include "SimulatedDevice.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+TSimulatedDevice::TSimulatedDevice() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vorlix-sim-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("cannot make a temporary folder");
+    folder_ = pattern;
+    imagePath_ = folder_ + "/eeprom.bin";
+    logPath_ = folder_ + "/calls.log";
+    Set("IMAGE", imagePath_);
+    Set("CALL_LOG", logPath_);
+}
+
+TSimulatedDevice::~TSimulatedDevice() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+}
+
+void TSimulatedDevice::Set(const std::string &setting, const std::string &value) {
+    setenv(("VORLIX_SIM_" + setting).c_str(), value.c_str(), 1);
+}
+
+void TSimulatedDevice::WriteImage(const std::vector<uint8_t> &image) {
+    std::ofstream file(imagePath_, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char *>(image.data()), static_cast<std::streamsize>(image.size()));
+}
+
+std::vector<uint8_t> TSimulatedDevice::Eeprom() const {
+    std::ifstream file(imagePath_, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> TSimulatedDevice::CallLog() const {
+    std::ifstream file(logPath_);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> TSimulatedDevice::CallNames() const {
+    std::vector<std::string> calls = CallLog();
+    for (std::string &call : calls) {
+        if (call.rfind("GenericVendorWrite ", 0) == 0)
+            call.erase(call.rfind(' '));
+    }
+    return calls;
+}
