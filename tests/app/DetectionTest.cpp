@@ -182,6 +182,6 @@ INSTANTIATE_TEST_SUITE_P(
                     "Vorlix - Too Many Devices"},
         FailureCase{"Code31", "DETECT_ERROR", "31", "Error 31 detecting TARQO USB devices.", "Vorlix - Error 31"},
         FailureCase{"Code0", "DETECT_ERROR", "0", "Error 0 detecting TARQO USB devices.", "Vorlix - Error 0"}),
-    [](const testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<FailureCase> &param) { return std::string(param.param.name); });
 
 } // namespace
