@@ -1,23 +1,11 @@
 #include "SimDevice.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 namespace {
-
-const char *const SimSettings[] = {
-    "VORLIX_SIM_DEVICES",       "VORLIX_SIM_DEVICES_AFTER_RESCAN", "VORLIX_SIM_DETECT_ERROR",
-    "VORLIX_SIM_PRODUCT",       "VORLIX_SIM_IMAGE",                "VORLIX_SIM_MODE",
-    "VORLIX_SIM_SERIAL",        "VORLIX_SIM_READ_STATUS",          "VORLIX_SIM_WRITE_STATUS",
-    "VORLIX_SIM_UNPLUG_AFTER_WRITES", "VORLIX_SIM_PROTECT",        "VORLIX_SIM_PAGE_WRITE_US",
-    "VORLIX_SIM_CALL_LOG",
-};
 
 // Makes the loaded simulator read its settings again, for tests that share one process.
 void ReloadSimulator() {
@@ -58,21 +46,7 @@ int FirstDifference(const TImage &actual, const TImage &expected) {
 }
 
 TSimDevice::TSimDevice(const TImage &image, const std::vector<std::pair<std::string, std::string>> &settings) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vorlix-eeprom-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        Error = "no temporary folder";
-        return;
-    }
-    Folder = pattern;
-    ImagePath = Folder + "/eeprom.bin";
-    CallLogPath = Folder + "/calls.log";
-    std::ofstream(ImagePath, std::ios::binary)
-        .write(reinterpret_cast<const char *>(image.data()), static_cast<std::streamsize>(image.size()));
-
-    for (const char *name : SimSettings)
-        unsetenv(name);
-    setenv("VORLIX_SIM_IMAGE", ImagePath.c_str(), 1);
-    setenv("VORLIX_SIM_CALL_LOG", CallLogPath.c_str(), 1);
+    Sim.WriteImage(image);
     for (const auto &[name, value] : settings)
         setenv(name.c_str(), value.c_str(), 1);
 
@@ -85,26 +59,11 @@ TSimDevice::TSimDevice(const TImage &image, const std::vector<std::pair<std::str
     ForgetCalls();
 }
 
-TSimDevice::~TSimDevice() {
-    Library.Unbind();
-    for (const char *name : SimSettings)
-        unsetenv(name);
-    if (!Folder.empty())
-        std::filesystem::remove_all(Folder);
-}
+TSimDevice::~TSimDevice() { Library.Unbind(); }
 
-TImage TSimDevice::Image() const {
-    std::ifstream file(ImagePath, std::ios::binary);
-    return TImage(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
+TImage TSimDevice::Image() const { return Sim.Eeprom(); }
 
-std::vector<std::string> TSimDevice::CallLog() const {
-    std::ifstream file(CallLogPath);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(file, line);)
-        lines.push_back(line);
-    return lines;
-}
+std::vector<std::string> TSimDevice::CallLog() const { return Sim.CallLog(); }
 
 std::vector<TWriteCall> TSimDevice::Writes() const {
     std::vector<TWriteCall> writes;
@@ -119,4 +78,4 @@ std::vector<TWriteCall> TSimDevice::Writes() const {
     return writes;
 }
 
-void TSimDevice::ForgetCalls() const { std::ofstream(CallLogPath, std::ios::trunc); }
+void TSimDevice::ForgetCalls() const { Sim.ForgetCalls(); }

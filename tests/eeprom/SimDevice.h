@@ -3,6 +3,7 @@
 // The simulated device for one test: a fresh EEPROM image file and call log in a temporary
 // folder, settings from the test, and the library bound through the program's own binding.
 
+#include "SimulatedDevice.h"
 #include "VendorLibrary.h"
 
 #include <cstdint>
@@ -30,6 +31,8 @@ constexpr uint64_t SimSerial = 0x5A170C9321E47B08u;
 int FirstDifference(const TImage &actual, const TImage &expected);
 
 class TSimDevice {
+    TSimulatedDevice Sim; // made first: the settings must stand before the library is bound
+
 public:
     // settings: VORLIX_SIM_* variables beyond the image and the call log.
     explicit TSimDevice(const TImage &image,
@@ -51,8 +54,5 @@ public:
     uint32_t DeviceIndex = DAVLUX_NO_DEVICE;
 
 private:
-    std::string Folder;
-    std::string ImagePath;
-    std::string CallLogPath;
     std::string Error;
 };

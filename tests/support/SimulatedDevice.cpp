@@ -6,7 +6,23 @@
 #include <iterator>
 #include <stdexcept>
 
+namespace {
+
+const char *const Settings[] = {
+    "DEVICES",      "DEVICES_AFTER_RESCAN", "DETECT_ERROR", "PRODUCT",           "IMAGE",
+    "MODE",         "SERIAL",               "READ_STATUS",  "WRITE_STATUS",      "UNPLUG_AFTER_WRITES",
+    "PROTECT",      "PAGE_WRITE_US",        "CALL_LOG",
+};
+
+void ClearSettings() {
+    for (const char *setting : Settings)
+        unsetenv((std::string("VORLIX_SIM_") + setting).c_str());
+}
+
+} // namespace
+
 TSimulatedDevice::TSimulatedDevice() {
+    ClearSettings();
     std::string pattern = (std::filesystem::temp_directory_path() / "vorlix-sim-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("cannot make a temporary folder");
@@ -18,6 +34,7 @@ TSimulatedDevice::TSimulatedDevice() {
 }
 
 TSimulatedDevice::~TSimulatedDevice() {
+    ClearSettings();
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
 }
@@ -52,3 +69,5 @@ std::vector<std::string> TSimulatedDevice::CallNames() const {
     }
     return calls;
 }
+
+void TSimulatedDevice::ForgetCalls() const { std::ofstream(logPath_, std::ios::trunc); }

@@ -16,6 +16,7 @@ public:
     TSimulatedDevice &operator=(const TSimulatedDevice &) = delete;
 
     // Sets one of the simulator's settings, e.g. Set("DEVICES", "2") for VORLIX_SIM_DEVICES.
+    // All others keep their defaults: the test's handle clears them when made and when gone.
     void Set(const std::string &setting, const std::string &value);
     // Starts the device from this image instead of the simulator's default one.
     void WriteImage(const std::vector<uint8_t> &image);
@@ -25,6 +26,8 @@ public:
     std::vector<std::string> CallLog() const;
     // The call log without the data field of writes.
     std::vector<std::string> CallNames() const;
+    // Empties the call log, e.g. after a start-up whose calls do not matter.
+    void ForgetCalls() const;
 
     const std::string &ImagePath() const { return imagePath_; }
 
