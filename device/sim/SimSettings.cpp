@@ -1,5 +1,6 @@
 #include "SimSettings.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -11,29 +12,13 @@ const char *Variable(const char *name) {
     return text != nullptr && *text != '\0' ? text : nullptr;
 }
 
-int DigitValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 99;
-}
-
-// Whole-string unsigned parse in the given base, refusing signs, blanks and overflow past max.
-bool ParseDigits(const std::string &text, unsigned base, uint64_t max, uint64_t &value) {
-    if (text.empty())
-        return false;
+// Whole-string unsigned parse in the given base, refusing signs, blanks and values past max.
+bool ParseDigits(const std::string &text, int base, uint64_t max, uint64_t &value) {
+    const char *end = text.data() + text.size();
     uint64_t result = 0;
-    for (char c : text) {
-        const int digit = DigitValue(c);
-        if (digit >= static_cast<int>(base))
-            return false;
-        if (result > (max - static_cast<uint64_t>(digit)) / base)
-            return false;
-        result = result * base + static_cast<uint64_t>(digit);
-    }
+    const auto [stop, error] = std::from_chars(text.data(), end, result, base);
+    if (text.empty() || error != std::errc() || stop != end || result > max)
+        return false;
     value = result;
     return true;
 }
