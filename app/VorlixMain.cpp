@@ -3,6 +3,7 @@
 #include "DeviceData.h"
 #include "MainUnit.h"
 #include "VendorLibrary.h"
+#include "WindowIcon.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -16,6 +17,13 @@ bool DisplayAvailable() {
     return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
 }
 
+// Every window and box carries the program's icon, and the desktop matches the windows to
+// the menu entry vorlix.desktop.
+void ShowAsTheDesktopsVorlix() {
+    QApplication::setWindowIcon(VorlixIcon());
+    QGuiApplication::setDesktopFileName("vorlix");
+}
+
 // Tells the user why the program cannot start: on stderr always, and in a box where a
 // display shows it.
 void ReportBindingFailure(int argc, char **argv, const std::string &error) {
@@ -23,6 +31,7 @@ void ReportBindingFailure(int argc, char **argv, const std::string &error) {
     if (!DisplayAvailable())
         return;
     QApplication app(argc, argv);
+    ShowAsTheDesktopsVorlix();
     if (QGuiApplication::platformName() == "offscreen")
         return;
     QMessageBox box(QMessageBox::Critical, "Vorlix", QString::fromLatin1(error), QMessageBox::Ok);
@@ -42,6 +51,7 @@ int VorlixMain(int argc, char **argv) {
     int status = 0;
     {
         QApplication app(argc, argv);
+        ShowAsTheDesktopsVorlix();
         // Any argument that Qt did not take for itself turns on the debug pane.
         const bool debugMode = QCoreApplication::arguments().size() > 1;
         TForm1 Form1(library, DeviceData, debugMode);
