@@ -5,6 +5,7 @@
 #include "DeviceIdentity.h"
 #include "DumpCommand.h"
 #include "EraseCommand.h"
+#include "MessageBox.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -139,7 +140,9 @@ void TForm1::PlaceAnchoredControls() {
 }
 
 bool TForm1::FormCreate() {
-    const std::optional<uint32_t> index = DetectDevice(library_);
+    const std::optional<uint32_t> index = DetectDevice(library_, [](const TDetectionMessage &message) {
+        return ShowMessageBox(message.Text, message.Caption, MB_RETRYCANCEL) == IDRETRY;
+    });
     if (!index)
         return false;
     ReadDeviceIdentity(library_, *index, deviceData_);

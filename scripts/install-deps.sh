@@ -11,6 +11,7 @@ packages=(
   libgtest-dev
   xvfb xauth scrot
   fonts-liberation fonts-dejavu-core
+  dpkg-dev fakeroot file lintian desktop-file-utils appstream librsvg2-bin
 )
 
 missing=()
