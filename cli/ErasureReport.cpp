@@ -51,7 +51,7 @@ std::string ReportJson(const TErasureReport &report) {
         {"program", "vorlix-cli"},
         {"version", VorlixVersion},
         {"command", Text(report.Command)},
-        {"library", Text(report.LibraryPath)},
+        {"library", QDir::cleanPath(Text(report.LibraryPath))},
         {"device", Text(report.DeviceName)},
         {"serial_text_before", Text(report.SerialTextBefore)},
         {"mode_text_before", Text(report.ModeTextBefore)},
