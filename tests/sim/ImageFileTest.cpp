@@ -1,7 +1,15 @@
+#include "OtherProgram.h"
 #include "SimTestFixture.h"
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <set>
 
 namespace {
@@ -102,4 +110,125 @@ TEST_F(ImageFileTest, BadModeAndSerialFallBackToTheDefaults) {
     ASSERT_EQ(file.size(), EepromBytes);
     EXPECT_EQ(file[0], 0xC2);
     EXPECT_EQ(LittleEndianAt(file, 7664), 0x5A170C9321E47B08u);
+}
+
+namespace {
+
+// Entries of folder, by name.
+std::set<std::string> FolderEntries(const std::string &folder) {
+    std::set<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// Runs check in a child process under a file-size limit of limitBytes (SIGXFSZ ignored, so a
+// write past the limit fails with EFBIG instead of killing the child). The child's exit status
+// is 0 when check returned an empty text; otherwise the text goes to stderr.
+[[noreturn]] void RunUnderFileSizeLimit(rlim_t limitBytes, const std::function<std::string()> &check) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{limitBytes, limitBytes};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const std::string failure = check();
+    std::fputs(failure.c_str(), stderr);
+    std::_Exit(failure.empty() ? 0 : 1);
+}
+
+void ExpectUnderFileSizeLimit(rlim_t limitBytes, const std::function<std::string()> &check) {
+    EXPECT_EXIT(RunUnderFileSizeLimit(limitBytes, check), ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace
+
+TEST_F(ImageFileTest, ImageInAMissingFolderIsNeitherNoDeviceNorTooMany) {
+    const std::string path = TempPath("no-such-folder/eeprom.bin");
+    Configure({{"VORLIX_SIM_IMAGE", path}});
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        errno = 0;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(Library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), DAVLUX_NO_DEVICE);
+        EXPECT_EQ(ThreadLastErrorCode(), static_cast<uint32_t>(EIO));
+        const std::string messages = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(messages.find(path + ": cannot be created: No such file or directory"), std::string::npos)
+            << messages;
+        Library.GetDevices();
+    }
+}
+
+TEST_F(ImageFileTest, TwoProgramsOnOneImageTakeTurns) {
+    UseImage();
+    ASSERT_EQ(Library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), 0u);
+    ASSERT_EQ(WriteBytes(7680, {0x11, 0x22, 0x33}), DAVLUX_STATUS_OK);
+    TOtherProgram other;
+    ASSERT_EQ(other.SetupError(), "");
+
+    // While this one holds the device, the other finds it busy.
+    errno = 0;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(other.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), DAVLUX_NO_DEVICE);
+    EXPECT_EQ(ThreadLastErrorCode(), static_cast<uint32_t>(EBUSY));
+    const std::string messages = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(messages.find(ImagePath() + " is in use by another program"), std::string::npos) << messages;
+
+    // Closed here, the other opens it and sees what this one wrote.
+    ASSERT_EQ(Library.CloseDevice(0), DAVLUX_STATUS_OK);
+    other.GetDevices();
+    ASSERT_EQ(other.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), 0u);
+    uint8_t bytes[3] = {};
+    uint32_t size = 3;
+    ASSERT_EQ(other.GenericVendorRead(0, EepromRequest, 7680, 0, &size, bytes), DAVLUX_STATUS_OK);
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 3), (std::vector<uint8_t>{0x11, 0x22, 0x33}));
+    ASSERT_EQ(other.GenericVendorWrite(0, EepromRequest, 7680, 0, 1, bytes + 2), DAVLUX_STATUS_OK);
+
+    errno = 0;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), DAVLUX_NO_DEVICE);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ThreadLastErrorCode(), static_cast<uint32_t>(EBUSY));
+
+    // Unloading the other's library lets go too; reopened here, the image is read afresh.
+    other.Unload();
+    ASSERT_EQ(Library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), 0u);
+    const std::vector<uint8_t> eeprom = ReadEeprom();
+    EXPECT_EQ(eeprom[7680], 0x33);
+    EXPECT_EQ(eeprom, ReadFileBytes(ImagePath()));
+}
+
+TEST_F(ImageFileTest, FailedCreationLeavesNoFileBehind) {
+    UseImage();
+    ExpectUnderFileSizeLimit(4096, [this] {
+        errno = 0;
+        if (Library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE) != DAVLUX_NO_DEVICE)
+            return std::string("the device opened");
+        if (ThreadLastErrorCode() != static_cast<uint32_t>(EFBIG))
+            return "errno " + std::to_string(ThreadLastErrorCode());
+        return std::string();
+    });
+    EXPECT_EQ(FolderEntries(std::filesystem::path(ImagePath()).parent_path().string()), std::set<std::string>{});
+
+    // Without the limit the same creation makes the whole image.
+    ASSERT_EQ(Library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), 0u);
+    EXPECT_EQ(ReadFileBytes(ImagePath()).size(), EepromBytes);
+    EXPECT_EQ(FolderEntries(std::filesystem::path(ImagePath()).parent_path().string()),
+              std::set<std::string>{"eeprom.bin"});
+}
+
+TEST_F(ImageFileTest, WriteCutShortServesWhatTheFileHolds) {
+    UseImage();
+    ASSERT_EQ(Library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), 0u);
+    const std::vector<uint8_t> before = ReadFileBytes(ImagePath());
+    // The file takes the bulk-area write up to the limit at 4096 and refuses the rest.
+    ExpectUnderFileSizeLimit(4096, [this, &before] {
+        const std::vector<uint8_t> zeros(7656, 0x00);
+        const uint32_t status = WriteBytes(8, zeros);
+        if (status != DAVLUX_STATUS_WRITE_FAULT)
+            return "status " + std::to_string(status);
+        std::vector<uint8_t> expected = before;
+        std::fill(expected.begin() + 8, expected.begin() + 4096, uint8_t{0});
+        if (ReadFileBytes(ImagePath()) != expected)
+            return std::string("the file does not hold the part written");
+        if (ReadEeprom() != expected)
+            return std::string("the device serves other bytes than the file holds");
+        return std::string();
+    });
 }
