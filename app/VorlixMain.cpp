@@ -2,6 +2,7 @@
 
 #include "DeviceData.h"
 #include "MainUnit.h"
+#include "SignalHandover.h"
 #include "VendorLibrary.h"
 
 #include <QApplication>
@@ -42,13 +43,24 @@ int VorlixMain(int argc, char **argv) {
     int status = 0;
     {
         QApplication app(argc, argv);
+        TSignalHandover handover;
         // Any argument that Qt did not take for itself turns on the debug pane.
         const bool debugMode = QCoreApplication::arguments().size() > 1;
         TForm1 Form1(library, DeviceData, debugMode);
-        if (Form1.FormCreate()) {
+        // A signal is Close: at once when idle, at the next pass boundary during a command.
+        // Before the window shows it ends the detection (a message box's loop included).
+        QObject::connect(&handover, &TSignalHandover::Signalled, &Form1, [&Form1] {
+            if (Form1.isVisible())
+                Form1.close();
+            else
+                QCoreApplication::exit();
+        });
+        if (Form1.FormCreate() && handover.Received() == 0) {
             Form1.show();
             status = QApplication::exec();
         }
+        if (handover.Received() != 0)
+            status = SignalExitStatusBase + handover.Received();
     }
     library.Unbind();
     DeviceData = TDeviceData{};
