@@ -66,6 +66,8 @@ void WriteFile(const std::string &path, const std::string &contents) {
     file << contents;
 }
 
+bool FileExists(const std::string &path) { return std::ifstream(path).good(); }
+
 QJsonObject ReadJson(const std::string &path) {
     return QJsonDocument::fromJson(QByteArray::fromStdString(ReadFile(path))).object();
 }

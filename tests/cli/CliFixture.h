@@ -47,6 +47,7 @@ std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> 
 std::string ReadFile(const std::string &path);
 TImage ReadImageFile(const std::string &path);
 void WriteFile(const std::string &path, const std::string &contents);
+bool FileExists(const std::string &path);
 QJsonObject ReadJson(const std::string &path);
 // The report's region entry of that name; empty when there is none.
 QJsonObject ReportRegion(const QJsonObject &report, const char *name);
