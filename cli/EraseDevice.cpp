@@ -92,10 +92,8 @@ int RunErase(const TEraseOptions &options) {
     if (options.Repeat)
         return RunBatch(options);
     TVendorLibrary library;
-    if (const int status = BindVendorLibrary(library))
-        return status;
     TDeviceData device;
-    if (const int status = OpenDevice(library, options.Wait, device))
+    if (const int status = BindAndOpenDevice(library, options.Wait, device))
         return status;
     return EraseHeldDevice(library, device, options).ExitStatus;
 }

@@ -61,7 +61,7 @@ TEST_F(TCliTest, RepeatErasesEachDeviceOfASequenceWithAReportEachAndOneSummary) 
         EXPECT_TRUE(AllZero(bytes, UserSpan));
     }
 
-    const std::vector<std::string> lines = Lines(result.Out);
+    const std::vector<std::string> lines = OutputLines(result.Out);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Done."), 2);
     const auto summary = std::find(lines.begin(), lines.end(), "Serial               Result   First failure");
     ASSERT_NE(summary, lines.end()) << result.Out;

@@ -4,34 +4,16 @@
 
 #include "CliProcess.h"
 #include "DisplayText.h"
+#include "KnownEeprom.h"
 #include "UsbLibraryFixture.h"
 
 #include <algorithm>
-#include <sstream>
 
 namespace {
 
 using TImage = std::vector<uint8_t>;
 
-constexpr const char *KnownSerialDescriptor = "5A170C9321E47B08";
-
-TImage KnownImage() {
-    TImage image(TEmulatedUsbDevice::EepromSize);
-    for (std::size_t i = 0; i < image.size(); ++i)
-        image[i] = static_cast<uint8_t>((i * 131 + 7) % 255 + 1);
-    image[0] = 0xC2;
-    return image;
-}
-
-std::vector<std::string> Lines(const std::string &text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-std::vector<std::string> RegionLines(const std::string &heading) {
+std::vector<std::string> RegionOutputLines(const std::string &heading) {
     return {heading, " ... pass 1 of 4 (random)", " ... pass 2 of 4 (zeros)", " ... pass 3 of 4 (ones)",
             " ... pass 4 of 4 (factory state)"};
 }
@@ -44,7 +26,7 @@ protected:
         Device->SetEeprom(Initial);
     }
 
-    const TImage Initial = KnownImage();
+    const TImage Initial = KnownEepromImage();
     TEmulatedUsbDevice *Device = nullptr;
 };
 
@@ -53,17 +35,17 @@ TEST_F(TCliEndToEndTest, InfoDefaultEraseAndDumpOnTheEmulatedDevice) {
                                             "EEPROM Mode: C2 (firmware)"};
     const TCliResult info = RunCli({"info"});
     ASSERT_EQ(info.ExitCode, 0) << info.Err;
-    EXPECT_EQ(Lines(info.Out), identity);
+    EXPECT_EQ(OutputLines(info.Out), identity);
 
     const TCliResult erase = RunCli({"erase"});
     EXPECT_EQ(erase.ExitCode, 0) << erase.Err;
     std::vector<std::string> expected = identity;
     for (const char *heading : {"Erasing Firmware...", "Erasing User Area..."}) {
-        const std::vector<std::string> lines = RegionLines(heading);
+        const std::vector<std::string> lines = RegionOutputLines(heading);
         expected.insert(expected.end(), lines.begin(), lines.end());
     }
     expected.push_back("Done.");
-    EXPECT_EQ(Lines(erase.Out), expected);
+    EXPECT_EQ(OutputLines(erase.Out), expected);
     const TImage image = Device->Eeprom();
     EXPECT_EQ(image[0], 0xC0);
     EXPECT_TRUE(std::equal(image.begin() + 1, image.begin() + 8, Initial.begin() + 1));
