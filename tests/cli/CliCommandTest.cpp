@@ -51,6 +51,23 @@ TEST_F(TCliTest, DumpPrintsTheDevicesBytesOrWritesThemToAFile) {
     EXPECT_TRUE(Writes().empty());
 }
 
+TEST_F(TCliTest, ProgressBarGoesToATerminalOnly) {
+    const TCliResult piped = Run({"erase"});
+    ASSERT_EQ(piped.ExitCode, 0);
+    EXPECT_EQ(piped.Err, "");
+
+    // script(1) gives the program a terminal for stdout and stderr alike.
+    QProcess script;
+    script.start("script", {"-qec", QString(VORLIX_CLI) + " erase", "/dev/null"});
+    ASSERT_TRUE(script.waitForFinished(60000));
+    EXPECT_EQ(script.exitCode(), 0);
+    const std::string terminal = script.readAllStandardOutput().toStdString();
+    for (const char *bar : {"Firmware pass 1/4", "Firmware pass 4/4", "User Area pass 4/4", "] 0 of 32672 bytes",
+                            "] 7656 of 32672 bytes", "] 32160 of 32672 bytes", "Done."}) {
+        EXPECT_NE(terminal.find(bar), std::string::npos) << bar << " in " << terminal;
+    }
+}
+
 struct TRegionsCase {
     const char *Name;
     std::vector<std::string> Arguments;
