@@ -42,7 +42,8 @@ TDeviceRun EraseHeldDevice(const TVendorLibrary &library, TDeviceData &device, c
                 }
                 report.BackupPath = options.BackupPath;
             }
-            return EraseCheckedRegions(panes, library, device.DeviceIndex, device.SerialText, device.ModeText);
+            return EraseCheckedRegions(panes, library, device.DeviceIndex, device.SerialText, device.ModeText,
+                                       device.ModeReadFailed);
         });
 }
 
