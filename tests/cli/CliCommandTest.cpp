@@ -11,7 +11,7 @@ namespace {
 TEST_F(TCliTest, InfoPrintsTheWindowsIdentityLinesAndJsonFields) {
     const TCliResult lines = Run({"info"});
     EXPECT_EQ(lines.ExitCode, 0) << lines.Err;
-    EXPECT_EQ(Lines(lines.Out), IdentityLines());
+    EXPECT_EQ(OutputLines(lines.Out), IdentityLines());
 
     const TCliResult json = Run({"info", "--json"});
     EXPECT_EQ(json.ExitCode, 0) << json.Err;
@@ -29,7 +29,7 @@ TEST_F(TCliTest, DefaultEraseListsTheWindowsLinesAndLeavesBulkAndUserAreaInFacto
     const TCliResult result = Run({"erase"});
 
     EXPECT_EQ(result.ExitCode, 0) << result.Err;
-    EXPECT_EQ(Lines(result.Out), Joined({IdentityLines(), EraseLines("Erasing Firmware..."),
+    EXPECT_EQ(OutputLines(result.Out), Joined({IdentityLines(), EraseLines("Erasing Firmware..."),
                                          EraseLines("Erasing User Area..."), {"Done."}}));
     const TImage image = Sim.Eeprom();
     EXPECT_EQ(image[0], 0xC0);
@@ -75,7 +75,7 @@ TEST_P(TRegionsTest, ErasesExactlyTheListedRegions) {
     for (const std::string &heading : c.Headings)
         expected = Joined({expected, EraseLines(heading)});
     expected.push_back("Done.");
-    EXPECT_EQ(Lines(result.Out), expected);
+    EXPECT_EQ(OutputLines(result.Out), expected);
 
     const TImage image = Sim.Eeprom();
     EXPECT_EQ(image[0], c.ModeByte);

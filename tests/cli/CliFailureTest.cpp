@@ -11,7 +11,7 @@ TEST_F(TCliTest, UnplugMidEraseFailsWithTheStatusAndTheRegionInTheReport) {
     const TCliResult result = Run({"erase", "--report", Path("report.json")});
 
     EXPECT_EQ(result.ExitCode, 1);
-    EXPECT_EQ(Lines(result.Out), Joined({IdentityLines(),
+    EXPECT_EQ(OutputLines(result.Out), Joined({IdentityLines(),
                                          {"Erasing Firmware...", " ... pass 1 of 4 (random)",
                                           " ... pass 2 of 4 (zeros)", " ... pass 3 of 4 (ones)",
                                           "error 48F during erase"}}));
@@ -37,7 +37,7 @@ TEST_F(TCliTest, WriteProtectedRangeNamesTheFirstFailingAddress) {
     const TCliResult result = Run({"erase", "--report", Path("report.json")});
 
     EXPECT_EQ(result.ExitCode, 1);
-    const std::vector<std::string> lines = Lines(result.Out);
+    const std::vector<std::string> lines = OutputLines(result.Out);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "verify failed at 1E14");
     const QJsonObject report = ReadJson(Path("report.json"));
@@ -151,7 +151,7 @@ TEST_F(TCliTest, WaitRescansUntilADeviceIsPluggedIn) {
     const TCliResult result = Run({"info", "--wait", "30"});
 
     EXPECT_EQ(result.ExitCode, 0) << result.Err;
-    EXPECT_EQ(Lines(result.Out), IdentityLines());
+    EXPECT_EQ(OutputLines(result.Out), IdentityLines());
     std::vector<std::string> expected{"ResolveDeviceIndex 4294967293"};
     for (int slot = 0; slot < 32; ++slot)
         expected.push_back("DAVLUX_CloseDevice " + std::to_string(slot));
