@@ -51,6 +51,41 @@ TEST_F(TCliTest, DumpPrintsTheDevicesBytesOrWritesThemToAFile) {
     EXPECT_TRUE(Writes().empty());
 }
 
+TEST_F(TCliTest, VersionHelpAndUsageErrors) {
+    const TCliResult version = Run({"--version"});
+    EXPECT_EQ(version.ExitCode, 0);
+    EXPECT_EQ(version.Out, std::string("vorlix-cli ") + PROJECT_VERSION + "\n");
+    const TCliResult help = Run({"erase", "--help"});
+    EXPECT_EQ(help.ExitCode, 0);
+    for (const char *option : {"--regions", "--force", "--backup", "--overwrite", "--report", "--wait", "--repeat"})
+        EXPECT_NE(help.Out.find(option), std::string::npos) << option;
+    for (const std::vector<std::string> &arguments : std::vector<std::vector<std::string>>{
+             {}, {"wipe"}, {"info", "--output", "x"}, {"dump", "--format", "oct"}, {"info", "--wait", "soon"},
+             {"restore", "--regions", "bulk"}}) {
+        const TCliResult usage = Run(arguments);
+        EXPECT_EQ(usage.ExitCode, 2) << usage.Err;
+        EXPECT_NE(usage.Err.find("vorlix-cli: "), std::string::npos);
+    }
+    EXPECT_TRUE(Sim.CallLog().empty());
+}
+
+TEST_F(TCliTest, ProgressBarGoesToATerminalOnly) {
+    const TCliResult piped = Run({"erase"});
+    ASSERT_EQ(piped.ExitCode, 0);
+    EXPECT_EQ(piped.Err, "");
+
+    // script(1) gives the program a terminal for stdout and stderr alike.
+    QProcess script;
+    script.start("script", {"-qec", QString(VORLIX_CLI) + " erase", "/dev/null"});
+    ASSERT_TRUE(script.waitForFinished(60000));
+    EXPECT_EQ(script.exitCode(), 0);
+    const std::string terminal = script.readAllStandardOutput().toStdString();
+    for (const char *bar : {"Firmware pass 1/4", "Firmware pass 4/4", "User Area pass 4/4", "] 0 of 32672 bytes",
+                            "] 7656 of 32672 bytes", "] 32160 of 32672 bytes", "Done."}) {
+        EXPECT_NE(terminal.find(bar), std::string::npos) << bar << " in " << terminal;
+    }
+}
+
 struct TRegionsCase {
     const char *Name;
     std::vector<std::string> Arguments;

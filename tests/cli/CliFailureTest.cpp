@@ -51,6 +51,27 @@ TEST_F(TCliTest, WriteProtectedRangeNamesTheFirstFailingAddress) {
     EXPECT_FALSE(user.contains("failed_status"));
 }
 
+TEST_F(TCliTest, RestoreOntoAProtectedRangeFailsAtItsFirstAddressWithoutDone) {
+    const TImage backup(8192, 0x5A);
+    WriteFile(Path("backup.bin"), std::string(backup.begin(), backup.end()));
+    Sim.Set("PROTECT", "20-29");
+    const TCliResult result =
+        Run({"restore", Path("backup.bin"), "--regions", "bulk,user", "--report", Path("report.json")});
+
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_EQ(OutputLines(result.Out),
+              Joined({IdentityLines(), {"Restoring Firmware...", "verify failed at 0014"}}));
+    const QJsonObject report = ReadJson(Path("report.json"));
+    EXPECT_EQ(report["result"].toString(), "failed");
+    EXPECT_EQ(ReportRegion(report, "bulk")["failed_address"].toInt(), 20);
+    EXPECT_EQ(ReportRegion(report, "user")["passes_written"].toInt(), 0);
+    // The bulk area got its one write around the kept range; the user area was never written.
+    const TImage image = Sim.Eeprom();
+    EXPECT_TRUE(std::all_of(image.begin() + 8, image.begin() + 20, [](uint8_t b) { return b == 0x5A; }));
+    EXPECT_TRUE(SameBytes(image, Initial, {20, 10}));
+    EXPECT_TRUE(SameBytes(image, Initial, UserSpan));
+}
+
 TEST_F(TCliTest, ShortDumpReadIsAFailureNeverZeros) {
     Sim.Set("READ_LIMIT", "4096");
     const TCliResult printed = Run({"dump"});
