@@ -1,7 +1,6 @@
 #include "SimTestFixture.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <set>
 
 namespace {
@@ -79,7 +78,7 @@ TEST_F(ImageFileTest, RefusesAnImageOfTheWrongSize) {
         const std::vector<uint8_t> contents(size, 0x42);
         WriteFileBytes(ImagePath(), contents);
         UseImage();
-        errno = 0;
+        SetThreadLastErrorCode(0);
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(Library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), DAVLUX_NO_DEVICE);
         EXPECT_EQ(ThreadLastErrorCode(), 22u);

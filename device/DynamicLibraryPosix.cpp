@@ -46,3 +46,5 @@ void TDynamicLibrary::Close() {
         handle_ = nullptr;
     }
 }
+
+void RestrictLibrarySearchToSafePlaces() {}

@@ -1,0 +1,75 @@
+#include "DynamicLibrary.h"
+
+#include <windows.h>
+
+#include <utility>
+
+namespace {
+
+HMODULE AsModule(void *handle) { return static_cast<HMODULE>(handle); }
+
+std::string SystemMessage(DWORD code) {
+    char *text = nullptr;
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                            FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, code, 0, reinterpret_cast<char *>(&text), 0, nullptr);
+    std::string message = "error " + std::to_string(code);
+    if (length > 0 && text != nullptr) {
+        std::string reason(text, length);
+        while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))
+            reason.pop_back();
+        message += ": " + reason;
+    }
+    LocalFree(text);
+    return message;
+}
+
+} // namespace
+
+TDynamicLibrary::~TDynamicLibrary() { Close(); }
+
+TDynamicLibrary::TDynamicLibrary(TDynamicLibrary &&other) noexcept
+    : handle_(std::exchange(other.handle_, nullptr)) {}
+
+TDynamicLibrary &TDynamicLibrary::operator=(TDynamicLibrary &&other) noexcept {
+    if (this != &other) {
+        Close();
+        handle_ = std::exchange(other.handle_, nullptr);
+    }
+    return *this;
+}
+
+bool TDynamicLibrary::Open(const std::string &fileName, std::string &error) {
+    Close();
+    // A name with a path part would be opened from wherever it points; only bare names are
+    // accepted so that the two search places below alone decide.
+    if (fileName.empty() || fileName.find_first_of("/\\:") != std::string::npos) {
+        error = fileName + ": not a bare library file name";
+        return false;
+    }
+    // The program's own folder and the system folder only: never the working directory or PATH.
+    handle_ = LoadLibraryExA(fileName.c_str(), nullptr,
+                             LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (handle_ == nullptr) {
+        error = SystemMessage(GetLastError());
+        return false;
+    }
+    return true;
+}
+
+void *TDynamicLibrary::Entry(const std::string &name) const {
+    if (handle_ == nullptr)
+        return nullptr;
+    return reinterpret_cast<void *>(GetProcAddress(AsModule(handle_), name.c_str()));
+}
+
+void TDynamicLibrary::Close() {
+    if (handle_ != nullptr) {
+        FreeLibrary(AsModule(handle_));
+        handle_ = nullptr;
+    }
+}
+
+void RestrictLibrarySearchToSafePlaces() {
+    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+}

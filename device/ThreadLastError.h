@@ -1,0 +1,9 @@
+#pragma once
+
+#include <cstdint>
+
+// The calling thread's last-error code, where ResolveDeviceIndex leaves its reason: errno on
+// POSIX systems, GetLastError on Windows. Read it right after the call, as later calls may
+// change it.
+uint32_t ThreadLastErrorCode();
+void SetThreadLastErrorCode(uint32_t code);
