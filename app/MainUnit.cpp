@@ -5,6 +5,8 @@
 #include "DeviceIdentity.h"
 #include "DumpCommand.h"
 #include "EraseCommand.h"
+#include "IdentityLines.h"
+#include "MessageBox.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -139,15 +141,14 @@ void TForm1::PlaceAnchoredControls() {
 }
 
 bool TForm1::FormCreate() {
-    const std::optional<uint32_t> index = DetectDevice(library_);
+    const std::optional<uint32_t> index = DetectDevice(library_, [](const TDetectionMessage &message) {
+        return ShowMessageBox(message.Text, message.Caption, MB_RETRYCANCEL) == IDRETRY;
+    });
     if (!index)
         return false;
     ReadDeviceIdentity(library_, *index, deviceData_);
     ProcessPendingEvents();
-    InsertDeviceLine(0, "Found " + deviceData_.DeviceName);
-    InsertDeviceLine(1, "SN: " + deviceData_.SerialText);
-    InsertDeviceLine(2, "EEPROM Mode: " + deviceData_.ModeText);
-    InsertDeviceLine(3, "");
+    InsertIdentityLines(*this, deviceData_);
     if (debugMode_)
         ShowDebug();
     return true;

@@ -11,6 +11,7 @@ packages=(
   libgtest-dev
   xvfb xauth scrot
   fonts-liberation fonts-dejavu-core
+  dpkg-dev fakeroot file lintian desktop-file-utils appstream librsvg2-bin
   g++-mingw-w64-x86-64-posix wine wine64 fonts-wine zip
 )
 

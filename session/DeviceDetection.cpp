@@ -1,7 +1,6 @@
 #include "DeviceDetection.h"
 
 #include "DisplayText.h"
-#include "MessageBox.h"
 
 TDetectionMessage DetectionMessage(uint32_t code) {
     switch (code) {
@@ -15,13 +14,13 @@ TDetectionMessage DetectionMessage(uint32_t code) {
     }
 }
 
-std::optional<uint32_t> DetectDevice(const TVendorLibrary &library) {
+std::optional<uint32_t> DetectDevice(const TVendorLibrary &library, const TRetryQuestion &askRetry) {
     for (;;) {
         const uint32_t index = library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE);
         if (index != DAVLUX_NO_DEVICE)
             return index;
         const TDetectionMessage message = DetectionMessage(ThreadLastErrorCode());
-        if (ShowMessageBox(message.Text, message.Caption, MB_RETRYCANCEL) != IDRETRY)
+        if (!askRetry(message))
             return std::nullopt;
         if (library.HasCloseDevice()) {
             for (uint32_t slot = 0; slot < DAVLUX_DEVICE_SLOTS; ++slot)
