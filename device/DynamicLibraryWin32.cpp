@@ -1,5 +1,7 @@
 #include "DynamicLibrary.h"
 
+#include "ThreadLastError.h"
+
 #include <windows.h>
 
 #include <utility>
@@ -7,22 +9,6 @@
 namespace {
 
 HMODULE AsModule(void *handle) { return static_cast<HMODULE>(handle); }
-
-std::string SystemMessage(DWORD code) {
-    char *text = nullptr;
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                            FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, code, 0, reinterpret_cast<char *>(&text), 0, nullptr);
-    std::string message = "error " + std::to_string(code);
-    if (length > 0 && text != nullptr) {
-        std::string reason(text, length);
-        while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))
-            reason.pop_back();
-        message += ": " + reason;
-    }
-    LocalFree(text);
-    return message;
-}
 
 } // namespace
 
@@ -51,7 +37,8 @@ bool TDynamicLibrary::Open(const std::string &fileName, std::string &error) {
     handle_ = LoadLibraryExA(fileName.c_str(), nullptr,
                              LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (handle_ == nullptr) {
-        error = SystemMessage(GetLastError());
+        const DWORD code = GetLastError();
+        error = "error " + std::to_string(code) + ": " + SystemErrorText(code);
         return false;
     }
     return true;

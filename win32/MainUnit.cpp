@@ -26,6 +26,7 @@ constexpr int DebugBottomDistance = ClientHeight - (136 + 131);
 constexpr DWORD FormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 // WS_EX_CONTROLPARENT lets the dialog manager move the focus through the controls.
 constexpr DWORD FormExStyle = WS_EX_CONTROLPARENT;
+constexpr DWORD PaneEdge = WS_EX_STATICEDGE;
 
 // The edit control separates lines by "\r\n".
 std::string EditText(const std::string &text) {
@@ -110,9 +111,13 @@ void TForm1::CreateControls() {
         return control;
     };
     const DWORD paneStyle = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
-    HWND deviceMemo = make(WS_EX_CLIENTEDGE, "EDIT", EditText(CautionText).c_str(), paneStyle, ControlId::DeviceMemo,
-                           0, 0, 185, 296);
+    // A one-pixel edge and a one-pixel left margin: the longest caution line, with its trailing
+    // space, then just fits beside the scroll bar (the edit control wraps at a space that would
+    // reach past the edge).
+    HWND deviceMemo = make(PaneEdge, "EDIT", EditText(CautionText).c_str(), paneStyle, ControlId::DeviceMemo, 0, 0,
+                           185, 296);
     SendMessageA(deviceMemo, EM_SETLIMITTEXT, 0, 0);
+    SendMessageA(deviceMemo, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(1, 0));
 
     const DWORD boxStyle = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
     make(0, "BUTTON", "&Plug && Play (CAUTION)", boxStyle, ControlId::PNPCheck, 192, 8, 185, 17);
@@ -126,7 +131,8 @@ void TForm1::CreateControls() {
     make(0, "BUTTON", "Erase Checked Regions", buttonStyle, ControlId::butErase, 192, 104, 137, 25);
     make(0, "BUTTON", "Close", buttonStyle, ControlId::butClose, 192, 272, 73, 25);
 
-    memoDebug = TTextPane::Create(window_, ControlId::memoDebug, RECT{192, 136, 192 + 226, 136 + 131}, WS_TABSTOP);
+    memoDebug =
+        TTextPane::Create(window_, ControlId::memoDebug, RECT{192, 136, 192 + 226, 136 + 131}, PaneEdge, WS_TABSTOP);
     SendMessageA(memoDebug->Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
 
     // Placed by the window like the other controls; nothing ever writes to it.

@@ -41,9 +41,9 @@ std::string Normalised(const std::string &text) {
 
 } // namespace
 
-TTextPane *TTextPane::Create(HWND parent, int id, const RECT &place, DWORD style) {
+TTextPane *TTextPane::Create(HWND parent, int id, const RECT &place, DWORD exStyle, DWORD style) {
     RegisterPaneClass();
-    HWND window = CreateWindowExA(WS_EX_CLIENTEDGE, ClassName(), "", style | WS_CHILD | WS_VSCROLL, place.left,
+    HWND window = CreateWindowExA(exStyle, ClassName(), "", style | WS_CHILD | WS_VSCROLL, place.left,
                                   place.top, place.right - place.left, place.bottom - place.top, parent,
                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
     if (window == nullptr)
@@ -101,7 +101,9 @@ LRESULT TTextPane::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         Paint();
         return 0;
     case WM_VSCROLL: {
-        SCROLLINFO info{sizeof info, SIF_ALL};
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_ALL;
         GetScrollInfo(window_, SB_VERT, &info);
         switch (LOWORD(wParam)) {
         case SB_LINEUP: ScrollTo(topRow_ - 1); break;
@@ -280,7 +282,9 @@ void TTextPane::LayOutAll() {
 }
 
 void TTextPane::UpdateScrollBar() {
-    SCROLLINFO info{sizeof info, SIF_ALL | SIF_DISABLENOSCROLL};
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL | SIF_DISABLENOSCROLL;
     info.nMin = 0;
     info.nMax = std::max(0, static_cast<int>(rows_.size()) - 1);
     info.nPage = static_cast<UINT>(VisibleRows());

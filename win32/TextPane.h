@@ -15,7 +15,7 @@
 class TTextPane {
 public:
     // Registers the window class (once) and makes the pane as a child of parent.
-    static TTextPane *Create(HWND parent, int id, const RECT &place, DWORD style);
+    static TTextPane *Create(HWND parent, int id, const RECT &place, DWORD exStyle, DWORD style);
     static const char *ClassName() { return "VorlixTextPane"; }
 
     HWND Handle() const { return window_; }

@@ -35,7 +35,9 @@ int VorlixMain(int argc) {
         return 1;
     }
 
-    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES};
+    INITCOMMONCONTROLSEX controls{};
+    controls.dwSize = sizeof controls;
+    controls.dwICC = ICC_BAR_CLASSES;
     InitCommonControlsEx(&controls);
     int status = 0;
     {

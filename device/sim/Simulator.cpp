@@ -78,7 +78,8 @@ int TSimulator::OpenLocked(uint32_t index) {
             const int failure = image->UseFile(Settings.ImagePath, defaultBytes, error);
             if (failure != 0) {
                 std::fprintf(stderr, "libdavlux (simulated): %s\n", error.c_str());
-                return failure;
+                // An image problem must not pass for "no device" or "too many devices".
+                return failure == DAVLUX_ERRNO_NO_DEVICE || failure == DAVLUX_ERRNO_TOO_MANY ? ImageFileIoError : failure;
             }
         } else {
             image->UseMemory(std::move(defaultBytes));
@@ -87,6 +88,13 @@ int TSimulator::OpenLocked(uint32_t index) {
     }
     Open[index] = true;
     return 0;
+}
+
+void TSimulator::CloseLocked(uint32_t index) {
+    Open[index] = false;
+    // A closed device lets go of its image file; opening it again reads the file afresh.
+    if (Images[index] && Images[index]->IsFileBacked())
+        Images[index].reset();
 }
 
 uint32_t TSimulator::ResolveDeviceIndex(uint32_t index, int &error) {
@@ -124,7 +132,7 @@ uint32_t TSimulator::GetDevices() {
     DetectErrorArmed = false;
     // Devices no longer attached cannot stay open.
     for (uint32_t slot = Attached; slot < Slots; ++slot)
-        Open[slot] = false;
+        CloseLocked(slot);
     return Attached;
 }
 
@@ -134,7 +142,7 @@ uint32_t TSimulator::CloseDevice(uint32_t index) {
     Log.Append(Fields("DAVLUX_CloseDevice", {index}));
     if (index >= Slots)
         return DAVLUX_STATUS_INVALID_HANDLE;
-    Open[index] = false;
+    CloseLocked(index);
     return DAVLUX_STATUS_OK;
 }
 

@@ -32,6 +32,7 @@ private:
     void EnsureLoadedLocked();
     // Opens device index (below the attached count); returns 0 or the errno of the failure.
     int OpenLocked(uint32_t index);
+    void CloseLocked(uint32_t index);
     bool IsOpenLocked(uint32_t index) const { return index < Slots && Open[index]; }
     bool IsUnpluggedLocked() const;
     // The request checks shared by reads and writes; 0 when the transfer may go ahead.

@@ -1,5 +1,6 @@
 #include "DeviceIdList.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -53,6 +54,8 @@ TDeviceIdList TDeviceIdList::Parse(const std::string &text) {
         TDeviceId id;
         if (ParseEntry(word, id))
             list.entries_.push_back(id);
+        else
+            list.skipped_.push_back(word);
     }
     return list;
 }
@@ -64,9 +67,35 @@ bool TDeviceIdList::Matches(uint16_t vendorId, uint16_t productId) const {
     return false;
 }
 
+namespace {
+
+const char *DeviceIdVariable() {
+    const char *text = std::getenv(DeviceIdsVariable);
+    return text != nullptr && text[0] != '\0' ? text : nullptr;
+}
+
+} // namespace
+
 TDeviceIdList ActiveDeviceIdList(const char *builtInIds) {
-    const char *fromEnvironment = std::getenv(DeviceIdsVariable);
-    if (fromEnvironment != nullptr && fromEnvironment[0] != '\0')
-        return TDeviceIdList::Parse(fromEnvironment);
-    return TDeviceIdList::Parse(builtInIds);
+    const char *fromEnvironment = DeviceIdVariable();
+    return TDeviceIdList::Parse(fromEnvironment != nullptr ? fromEnvironment : builtInIds);
+}
+
+bool DeviceIdVariableUsable() {
+    const char *text = DeviceIdVariable();
+    if (text == nullptr)
+        return true;
+    const TDeviceIdList list = TDeviceIdList::Parse(text);
+    if (list.Entries().empty()) {
+        std::string message = std::string("libdavlux: ") + DeviceIdsVariable + "=\"" + text +
+                              "\" holds no device id \"vvvv:pppp\"";
+        if (!list.Skipped().empty())
+            message += "; the first entry that does not parse is \"" + list.Skipped().front() + "\"";
+        std::fprintf(stderr, "%s.\n", message.c_str());
+        return false;
+    }
+    for (const std::string &entry : list.Skipped())
+        std::fprintf(stderr, "libdavlux: %s: skipping \"%s\", which is not a device id \"vvvv:pppp\".\n",
+                     DeviceIdsVariable, entry.c_str());
+    return true;
 }

@@ -22,9 +22,12 @@ public:
 
     bool Matches(uint16_t vendorId, uint16_t productId) const;
     const std::vector<TDeviceId> &Entries() const { return entries_; }
+    // The entries that did not parse, as written.
+    const std::vector<std::string> &Skipped() const { return skipped_; }
 
 private:
     std::vector<TDeviceId> entries_;
+    std::vector<std::string> skipped_;
 };
 
 // The name of the environment variable that replaces the build-time list.
@@ -32,3 +35,8 @@ constexpr const char *DeviceIdsVariable = "DAVLUX_DEVICE_IDS";
 
 // The list in force: DAVLUX_DEVICE_IDS when it is set and not empty, else the list built in.
 TDeviceIdList ActiveDeviceIdList(const char *builtInIds);
+
+// Checks DAVLUX_DEVICE_IDS when it is set and not empty, naming each entry that did not parse
+// on stderr. False when no entry parsed: detection then fails with EINVAL instead of looking
+// for no device at all.
+bool DeviceIdVariableUsable();

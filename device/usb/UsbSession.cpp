@@ -64,6 +64,11 @@ uint32_t TUsbSession::CountListedDevices() {
 }
 
 uint32_t TUsbSession::ResolveOnlyDevice(int &errnoValue) {
+    // A list in which nothing parses would find no device while one is attached.
+    if (!DeviceIdVariableUsable()) {
+        errnoValue = EINVAL;
+        return DAVLUX_NO_DEVICE;
+    }
     libusb_device **list = nullptr;
     int error = 0;
     const std::vector<libusb_device *> matching = ListedDevices(list, error);

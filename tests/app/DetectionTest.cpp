@@ -4,6 +4,7 @@
 #include "AnsweredMessageBoxes.h"
 #include "DeviceData.h"
 #include "MainUnit.h"
+#include "OtherProgram.h"
 #include "SimulatedDevice.h"
 #include "VendorLibrary.h"
 
@@ -149,6 +150,29 @@ TEST_F(Startup, RetryAsOftenAsTheUserPresses) {
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "ResolveDeviceIndex 4294967293"), 4);
 }
 
+TEST_F(Startup, ImageHeldByAnotherProgramIsBusyUntilItLetsGo) {
+    ASSERT_NO_FATAL_FAILURE(Bind());
+    // Loaded after the library under test, so that binding by name finds that one.
+    TOtherProgram other;
+    ASSERT_EQ(other.SetupError(), "");
+    ASSERT_EQ(other.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), 0u);
+    std::vector<std::string> texts;
+    SetMessageBoxHandler([&](const std::string &text, const std::string &caption, unsigned) {
+        texts.push_back(text + " / " + caption);
+        other.CloseDevice(0);
+        return IDRETRY;
+    });
+    MakeForm();
+    const bool created = form->FormCreate();
+    SetMessageBoxHandler({});
+    ASSERT_TRUE(created);
+    EXPECT_EQ(texts, std::vector<std::string>{"Error 16 detecting TARQO USB devices. / Vorlix - Error 16"});
+    EXPECT_EQ(DeviceLines().at(0), "Found TARQO USB-EE Simulated Device");
+    // Now the window holds the image and the other program finds it busy.
+    EXPECT_EQ(other.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), DAVLUX_NO_DEVICE);
+    EXPECT_EQ(ThreadLastErrorCode(), 16u);
+}
+
 struct FailureCase {
     const char *name;
     const char *setting;
@@ -181,7 +205,10 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"TwoDevices", "DEVICES", "2", "Too many TARQO USB devices found; this program only erases one at a time.",
                     "Vorlix - Too Many Devices"},
         FailureCase{"Code31", "DETECT_ERROR", "31", "Error 31 detecting TARQO USB devices.", "Vorlix - Error 31"},
-        FailureCase{"Code0", "DETECT_ERROR", "0", "Error 0 detecting TARQO USB devices.", "Vorlix - Error 0"}),
+        FailureCase{"Code0", "DETECT_ERROR", "0", "Error 0 detecting TARQO USB devices.", "Vorlix - Error 0"},
+        // An image the simulator cannot create is an error of its own, not a missing device.
+        FailureCase{"ImageFolderMissing", "IMAGE", "/nonexistent-vorlix-folder/eeprom.bin",
+                    "Error 5 detecting TARQO USB devices.", "Vorlix - Error 5"}),
     [](const testing::TestParamInfo<FailureCase> &param) { return std::string(param.param.name); });
 
 } // namespace

@@ -1,25 +1,26 @@
-#include "SimTestFixture.h"
+#include "ImageFileFixture.h"
+#include "OtherProgram.h"
+#include "sim/ImageFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <set>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace {
 
-uint64_t LittleEndianAt(const std::vector<uint8_t> &bytes, size_t address) {
-    uint64_t value = 0;
-    for (unsigned i = 0; i < 8; ++i)
-        value |= static_cast<uint64_t>(bytes[address + i]) << (8 * i);
-    return value;
-}
-
-class ImageFileTest : public SimTest {
-protected:
-    void UseImage(std::vector<std::pair<std::string, std::string>> settings = {}) {
-        settings.emplace_back("VORLIX_SIM_IMAGE", ImagePath());
-        Configure(settings);
-    }
-    std::string ImagePath() const { return TempPath("eeprom.bin"); }
-};
+// What detection reports for an image in a missing folder: the system's own code on Windows;
+// here ENOENT, which would read as "no device", so the simulator gives EIO instead.
+#ifdef _WIN32
+constexpr uint32_t MissingFolder = ERROR_PATH_NOT_FOUND;
+constexpr uint32_t MissingFolderReported = ERROR_PATH_NOT_FOUND;
+#else
+constexpr uint32_t MissingFolder = ENOENT;
+constexpr uint32_t MissingFolderReported = ImageFileIoError;
+#endif
 
 } // namespace
 
@@ -81,11 +82,11 @@ TEST_F(ImageFileTest, RefusesAnImageOfTheWrongSize) {
         SetThreadLastErrorCode(0);
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(Library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), DAVLUX_NO_DEVICE);
-        EXPECT_EQ(ThreadLastErrorCode(), 22u);
+        EXPECT_EQ(ThreadLastErrorCode(), static_cast<uint32_t>(ImageFileWrongSize));
         EXPECT_NE(::testing::internal::GetCapturedStderr().find(ImagePath()), std::string::npos)
             << "the message names the image file";
         EXPECT_EQ(Library.ResolveDeviceIndex(0), DAVLUX_NO_DEVICE);
-        EXPECT_EQ(ThreadLastErrorCode(), 22u);
+        EXPECT_EQ(ThreadLastErrorCode(), static_cast<uint32_t>(ImageFileWrongSize));
         EXPECT_EQ(ReadFileBytes(ImagePath()), contents) << "the file is left as it was";
     }
 }
@@ -102,3 +103,60 @@ TEST_F(ImageFileTest, BadModeAndSerialFallBackToTheDefaults) {
     EXPECT_EQ(file[0], 0xC2);
     EXPECT_EQ(LittleEndianAt(file, 7664), 0x5A170C9321E47B08u);
 }
+
+TEST_F(ImageFileTest, ImageInAMissingFolderIsNeitherNoDeviceNorTooMany) {
+    const std::string path = TempPath("no-such-folder/eeprom.bin");
+    Configure({{"VORLIX_SIM_IMAGE", path}});
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SetThreadLastErrorCode(0);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(Library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), DAVLUX_NO_DEVICE);
+        EXPECT_EQ(ThreadLastErrorCode(), MissingFolderReported);
+        const std::string messages = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(messages.find(path + ": cannot be created: " + SystemErrorText(MissingFolder)), std::string::npos)
+            << messages;
+        Library.GetDevices();
+    }
+}
+
+TEST_F(ImageFileTest, TwoProgramsOnOneImageTakeTurns) {
+    UseImage();
+    ASSERT_EQ(Library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), 0u);
+    ASSERT_EQ(WriteBytes(7680, {0x11, 0x22, 0x33}), DAVLUX_STATUS_OK);
+    TOtherProgram other;
+    ASSERT_EQ(other.SetupError(), "");
+
+    // While this one holds the device, the other finds it busy.
+    SetThreadLastErrorCode(0);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(other.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), DAVLUX_NO_DEVICE);
+    EXPECT_EQ(ThreadLastErrorCode(), static_cast<uint32_t>(ImageFileBusy));
+    const std::string messages = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(messages.find(ImagePath() + " is in use by another program"), std::string::npos) << messages;
+
+    // Closed here, the other opens it and sees what this one wrote.
+    ASSERT_EQ(Library.CloseDevice(0), DAVLUX_STATUS_OK);
+    other.GetDevices();
+    ASSERT_EQ(other.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), 0u);
+    uint8_t bytes[3] = {};
+    uint32_t size = 3;
+    ASSERT_EQ(other.GenericVendorRead(0, EepromRequest, 7680, 0, &size, bytes), DAVLUX_STATUS_OK);
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 3), (std::vector<uint8_t>{0x11, 0x22, 0x33}));
+    ASSERT_EQ(other.GenericVendorWrite(0, EepromRequest, 7680, 0, 1, bytes + 2), DAVLUX_STATUS_OK);
+
+    SetThreadLastErrorCode(0);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), DAVLUX_NO_DEVICE);
+    // Read before anything else runs: on Windows any later call may reset the code.
+    const uint32_t busy = ThreadLastErrorCode();
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(busy, static_cast<uint32_t>(ImageFileBusy));
+
+    // Unloading the other's library lets go too; reopened here, the image is read afresh.
+    other.Unload();
+    ASSERT_EQ(Library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), 0u);
+    const std::vector<uint8_t> eeprom = ReadEeprom();
+    EXPECT_EQ(eeprom[7680], 0x33);
+    EXPECT_EQ(eeprom, ReadFileBytes(ImagePath()));
+}
+

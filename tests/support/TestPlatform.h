@@ -16,3 +16,9 @@ std::string MakeTemporaryFolder();
 // when it is not loaded or lacks the entry). Neither loads the library.
 bool LibraryIsLoaded(const std::string &fileName);
 void *LoadedLibraryEntry(const std::string &fileName, const std::string &entry);
+
+// Loads the library file at path as a module of its own, beside any loaded under another path;
+// nullptr, with error set, when it cannot. Then its entries, and unloading it.
+void *LoadLibraryFile(const std::string &path, std::string &error);
+void *LibraryFileEntry(void *library, const std::string &entry);
+void UnloadLibraryFile(void *library);

@@ -27,3 +27,14 @@ void *LoadedLibraryEntry(const std::string &fileName, const std::string &entry) 
     dlclose(handle);
     return address;
 }
+
+void *LoadLibraryFile(const std::string &path, std::string &error) {
+    void *library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr)
+        error = dlerror();
+    return library;
+}
+
+void *LibraryFileEntry(void *library, const std::string &entry) { return dlsym(library, entry.c_str()); }
+
+void UnloadLibraryFile(void *library) { dlclose(library); }

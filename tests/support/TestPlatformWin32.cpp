@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <string>
 
 // _putenv_s changes the C runtime's copy, which getenv in the simulated DLL reads (both use the
 // same runtime DLL), and the process environment that child processes inherit.
@@ -22,3 +23,17 @@ void *LoadedLibraryEntry(const std::string &fileName, const std::string &entry) 
         return nullptr;
     return reinterpret_cast<void *>(GetProcAddress(module, entry.c_str()));
 }
+
+void *LoadLibraryFile(const std::string &path, std::string &error) {
+    // A full path: the module is this file, whatever else is loaded under the same base name.
+    HMODULE library = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (library == nullptr)
+        error = path + ": error " + std::to_string(GetLastError());
+    return library;
+}
+
+void *LibraryFileEntry(void *library, const std::string &entry) {
+    return reinterpret_cast<void *>(GetProcAddress(static_cast<HMODULE>(library), entry.c_str()));
+}
+
+void UnloadLibraryFile(void *library) { FreeLibrary(static_cast<HMODULE>(library)); }

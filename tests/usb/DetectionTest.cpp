@@ -146,4 +146,26 @@ TEST_F(TUsbLibraryTest, VariableReplacesTheBuiltInList) {
     EXPECT_EQ(device.OpenCount(), 0u);
 }
 
+// A variable in which nothing parses is an error, not a bus without devices; a partly valid
+// one works with the entries that parse. Either way stderr names what was skipped.
+TEST_F(TUsbLibraryTest, VariableWithoutAnyIdFailsDetectionWithInvalidArgument) {
+    TEmulatedUsbDevice &device = Bus.AddDevice(ListedDevice());
+    setenv("DAVLUX_DEVICE_IDS", "c0de-0001", 1);
+    BindLibrary();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), DAVLUX_NO_DEVICE);
+    EXPECT_EQ(ThreadLastErrorCode(), 22u);
+    std::string messages = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(messages.find("DAVLUX_DEVICE_IDS=\"c0de-0001\""), std::string::npos) << messages;
+    EXPECT_EQ(device.OpenCount(), 0u);
+
+    setenv("DAVLUX_DEVICE_IDS", "c0de-0001,c0de:0001", 1);
+    Library.GetDevices();
+    ::testing::internal::CaptureStderr();
+    EXPECT_LT(Library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), DAVLUX_DEVICE_SLOTS);
+    messages = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(messages.find("skipping \"c0de-0001\""), std::string::npos) << messages;
+    EXPECT_EQ(device.OpenCount(), 1u);
+}
+
 } // namespace

@@ -54,4 +54,50 @@ TEST(ActiveDeviceIdListTest, VariableReplacesTheBuiltInListUnlessEmpty) {
     unsetenv(DeviceIdsVariable);
 }
 
+TEST(DeviceIdListTest, NamesTheEntriesItSkips) {
+    EXPECT_EQ(TDeviceIdList::Parse("bad, c0de:0001 ;c0de:1\tc0df:*").Skipped(),
+              (std::vector<std::string>{"bad", "c0de:1"}));
+    EXPECT_TRUE(TDeviceIdList::Parse("c0de:0001").Skipped().empty());
+}
+
+struct TVariableCase {
+    const char *Value; // nullptr: unset
+    bool Usable;
+    std::vector<std::string> Named; // texts stderr must hold; none: stderr stays empty
+};
+
+void PrintTo(const TVariableCase &testCase, std::ostream *stream) {
+    *stream << (testCase.Value != nullptr ? testCase.Value : "(unset)");
+}
+
+class TDeviceIdVariableTest : public ::testing::TestWithParam<TVariableCase> {};
+
+TEST_P(TDeviceIdVariableTest, NamesWhatDoesNotParseAndRefusesAListOfNothing) {
+    const TVariableCase &testCase = GetParam();
+    if (testCase.Value != nullptr)
+        setenv(DeviceIdsVariable, testCase.Value, 1);
+    else
+        unsetenv(DeviceIdsVariable);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(DeviceIdVariableUsable(), testCase.Usable);
+    const std::string messages = ::testing::internal::GetCapturedStderr();
+    unsetenv(DeviceIdsVariable);
+    if (testCase.Named.empty()) {
+        EXPECT_EQ(messages, "");
+    }
+    for (const std::string &text : testCase.Named)
+        EXPECT_NE(messages.find(text), std::string::npos) << messages;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, TDeviceIdVariableTest,
+    ::testing::Values(TVariableCase{nullptr, true, {}}, TVariableCase{"", true, {}},
+                      TVariableCase{"c0de:0001, c0df:*", true, {}},
+                      TVariableCase{"c0de-0001, c0de:0001", true, {"DAVLUX_DEVICE_IDS", "\"c0de-0001\""}},
+                      TVariableCase{"x:1 c0de:0001 y", true, {"\"x:1\"", "\"y\""}},
+                      TVariableCase{"c0de-0001 0xc0de:1", false,
+                                    {"DAVLUX_DEVICE_IDS=\"c0de-0001 0xc0de:1\"",
+                                     "first entry that does not parse is \"c0de-0001\""}},
+                      TVariableCase{",;", false, {"DAVLUX_DEVICE_IDS=\",;\" holds no device id"}}));
+
 } // namespace
