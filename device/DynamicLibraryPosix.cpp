@@ -2,21 +2,6 @@
 
 #include <dlfcn.h>
 
-#include <utility>
-
-TDynamicLibrary::~TDynamicLibrary() { Close(); }
-
-TDynamicLibrary::TDynamicLibrary(TDynamicLibrary &&other) noexcept
-    : handle_(std::exchange(other.handle_, nullptr)) {}
-
-TDynamicLibrary &TDynamicLibrary::operator=(TDynamicLibrary &&other) noexcept {
-    if (this != &other) {
-        Close();
-        handle_ = std::exchange(other.handle_, nullptr);
-    }
-    return *this;
-}
-
 bool TDynamicLibrary::Open(const std::string &fileName, std::string &error) {
     Close();
     // A name with a slash would be opened relative to the working directory; only bare

@@ -4,26 +4,11 @@
 
 #include <windows.h>
 
-#include <utility>
-
 namespace {
 
 HMODULE AsModule(void *handle) { return static_cast<HMODULE>(handle); }
 
 } // namespace
-
-TDynamicLibrary::~TDynamicLibrary() { Close(); }
-
-TDynamicLibrary::TDynamicLibrary(TDynamicLibrary &&other) noexcept
-    : handle_(std::exchange(other.handle_, nullptr)) {}
-
-TDynamicLibrary &TDynamicLibrary::operator=(TDynamicLibrary &&other) noexcept {
-    if (this != &other) {
-        Close();
-        handle_ = std::exchange(other.handle_, nullptr);
-    }
-    return *this;
-}
 
 bool TDynamicLibrary::Open(const std::string &fileName, std::string &error) {
     Close();
