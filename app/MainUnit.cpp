@@ -7,6 +7,7 @@
 #include "EraseCommand.h"
 #include "IdentityLines.h"
 #include "MessageBox.h"
+#include "WindowAccessibility.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -67,6 +68,8 @@ QTextCursor CursorAtLine(QPlainTextEdit *pane, int n) {
 
 TForm1::TForm1(const TVendorLibrary &library, TDeviceData &deviceData, bool debugMode, QWidget *parent)
     : QWidget(parent), library_(library), deviceData_(deviceData), debugMode_(debugMode) {
+    // Before anything that could make Qt build the window's accessible interface.
+    AnnounceAsWindow(this);
     setObjectName("Form1");
     setWindowTitle("Vorlix");
     CreateControls();

@@ -2,7 +2,9 @@
 
 #include "DeviceData.h"
 #include "MainUnit.h"
+#include "SignalHandover.h"
 #include "VendorLibrary.h"
+#include "WindowIcon.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -16,6 +18,13 @@ bool DisplayAvailable() {
     return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
 }
 
+// Every window and box carries the program's icon, and the desktop matches the windows to
+// the menu entry vorlix.desktop.
+void ShowAsTheDesktopsVorlix() {
+    QApplication::setWindowIcon(VorlixIcon());
+    QGuiApplication::setDesktopFileName("vorlix");
+}
+
 // Tells the user why the program cannot start: on stderr always, and in a box where a
 // display shows it.
 void ReportBindingFailure(int argc, char **argv, const std::string &error) {
@@ -23,6 +32,7 @@ void ReportBindingFailure(int argc, char **argv, const std::string &error) {
     if (!DisplayAvailable())
         return;
     QApplication app(argc, argv);
+    ShowAsTheDesktopsVorlix();
     if (QGuiApplication::platformName() == "offscreen")
         return;
     QMessageBox box(QMessageBox::Critical, "Vorlix", QString::fromLatin1(error), QMessageBox::Ok);
@@ -42,13 +52,25 @@ int VorlixMain(int argc, char **argv) {
     int status = 0;
     {
         QApplication app(argc, argv);
+        ShowAsTheDesktopsVorlix();
+        TSignalHandover handover;
         // Any argument that Qt did not take for itself turns on the debug pane.
         const bool debugMode = QCoreApplication::arguments().size() > 1;
         TForm1 Form1(library, DeviceData, debugMode);
-        if (Form1.FormCreate()) {
+        // A signal is Close: at once when idle, at the next pass boundary during a command.
+        // Before the window shows it ends the detection (a message box's loop included).
+        QObject::connect(&handover, &TSignalHandover::Signalled, &Form1, [&Form1] {
+            if (Form1.isVisible())
+                Form1.close();
+            else
+                QCoreApplication::exit();
+        });
+        if (Form1.FormCreate() && handover.Received() == 0) {
             Form1.show();
             status = QApplication::exec();
         }
+        if (handover.Received() != 0)
+            status = SignalExitStatusBase + handover.Received();
     }
     library.Unbind();
     DeviceData = TDeviceData{};

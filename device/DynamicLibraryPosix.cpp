@@ -1,6 +1,7 @@
 #include "DynamicLibrary.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 bool TDynamicLibrary::Open(const std::string &fileName, std::string &error) {
     Close();
@@ -23,6 +24,13 @@ void *TDynamicLibrary::Entry(const std::string &name) const {
     if (handle_ == nullptr)
         return nullptr;
     return dlsym(handle_, name.c_str());
+}
+
+std::string TDynamicLibrary::FilePath() const {
+    link_map *map = nullptr;
+    if (handle_ == nullptr || dlinfo(handle_, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr || map->l_name == nullptr)
+        return {};
+    return map->l_name;
 }
 
 void TDynamicLibrary::Close() {

@@ -35,6 +35,14 @@ void *TDynamicLibrary::Entry(const std::string &name) const {
     return reinterpret_cast<void *>(GetProcAddress(AsModule(handle_), name.c_str()));
 }
 
+std::string TDynamicLibrary::FilePath() const {
+    if (handle_ == nullptr)
+        return {};
+    char path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameA(AsModule(handle_), path, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::string(path, length) : std::string();
+}
+
 void TDynamicLibrary::Close() {
     if (handle_ != nullptr) {
         FreeLibrary(AsModule(handle_));

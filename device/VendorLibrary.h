@@ -24,6 +24,8 @@ public:
     void Unbind();
     bool IsBound() const { return LibraryHandle.IsOpen(); }
     bool HasCloseDevice() const { return CloseDeviceEntry != nullptr; }
+    // Where the loader found the bound library.
+    std::string FilePath() const { return LibraryHandle.FilePath(); }
 
     uint32_t ResolveDeviceIndex(uint32_t index) const;
     uint32_t QueryDeviceInfo(uint32_t index, uint32_t *nameSize, char *name) const;

@@ -7,8 +7,16 @@ uint32_t WriteEeprom(const TEepromDevice &device, uint16_t address, const std::v
                                              static_cast<uint32_t>(data.size()), data.data());
 }
 
+namespace {
+
+TEepromFailure StatusFailure(uint32_t status, const std::string &activity) {
+    return {status, std::nullopt, "error " + HexText(status, 2) + " during " + activity};
+}
+
+} // namespace
+
 bool VerifyEeprom(const TEepromDevice &device, uint16_t address, const std::vector<uint8_t> &expected,
-                  std::string &failureLine) {
+                  TEepromFailure &failure) {
     // Bytes the device does not return keep the complement of what was expected, so they fail.
     std::vector<uint8_t> readBack(expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
@@ -17,16 +25,36 @@ bool VerifyEeprom(const TEepromDevice &device, uint16_t address, const std::vect
     const uint32_t status =
         device.Library.GenericVendorRead(device.DeviceIndex, EEPROMRequest, address, 0, &size, readBack.data());
     if (status != 0) {
-        failureLine = "error " + HexText(status, 2) + " during verify";
+        failure = StatusFailure(status, "verify");
         return false;
     }
     for (std::size_t i = 0; i < expected.size(); ++i) {
         if (readBack[i] != expected[i]) {
-            failureLine = "verify failed at " + HexText(address + i, 4);
+            const auto at = static_cast<uint16_t>(address + i);
+            failure = {std::nullopt, at, "verify failed at " + HexText(at, 4)};
             return false;
         }
     }
     return true;
 }
 
-std::string EraseErrorLine(uint32_t status) { return "error " + HexText(status, 2) + " during erase"; }
+bool ReadWholeEeprom(const TEepromDevice &device, std::vector<uint8_t> &image, const std::string &activity,
+                     TEepromFailure &failure) {
+    image.assign(EEPROMSize, 0);
+    uint32_t size = EEPROMSize;
+    const uint32_t status =
+        device.Library.GenericVendorRead(device.DeviceIndex, EEPROMRequest, 0, 0, &size, image.data());
+    if (status != 0) {
+        failure = StatusFailure(status, activity);
+        return false;
+    }
+    if (size != EEPROMSize) {
+        failure = {std::nullopt, std::nullopt,
+                   "short read during " + activity + ": " + DecimalText(size) + " of " + DecimalText(EEPROMSize) +
+                       " bytes"};
+        return false;
+    }
+    return true;
+}
+
+TEepromFailure EraseFailure(uint32_t status) { return StatusFailure(status, "erase"); }

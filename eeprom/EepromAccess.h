@@ -6,6 +6,7 @@
 #include "VendorLibrary.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,11 +18,25 @@ struct TEepromDevice {
 // Writes data at address with one request; returns the library's status.
 uint32_t WriteEeprom(const TEepromDevice &device, uint16_t address, const std::vector<uint8_t> &data);
 
-// Reads expected.size() bytes at address and compares them with expected. On a failed read or a
-// differing byte, failureLine names it ("error 1E during verify", "verify failed at 1F40") and
-// the result is false.
-bool VerifyEeprom(const TEepromDevice &device, uint16_t address, const std::vector<uint8_t> &expected,
-                  std::string &failureLine);
+// Why a write, a read-back check or a read failed: the library's status, or for a check whose
+// read succeeded the first byte that differed; and the line that says so.
+struct TEepromFailure {
+    std::optional<uint32_t> Status;
+    std::optional<uint16_t> Address;
+    std::string Line;
+};
 
-// The line for a failed write.
-std::string EraseErrorLine(uint32_t status);
+// Reads expected.size() bytes at address and compares them with expected. On a failed read or a
+// differing byte, failure names it ("error 1E during verify", "verify failed at 1F40") and
+// the result is false. Bytes a short read leaves out count as differing.
+bool VerifyEeprom(const TEepromDevice &device, uint16_t address, const std::vector<uint8_t> &expected,
+                  TEepromFailure &failure);
+
+// Reads all EEPROMSize bytes in one request into image. A failed read ("error 1F during dump")
+// and a read that returns fewer bytes than asked ("short read during dump: 4096 of 8192
+// bytes") are failures; activity names the command in the line.
+bool ReadWholeEeprom(const TEepromDevice &device, std::vector<uint8_t> &image, const std::string &activity,
+                     TEepromFailure &failure);
+
+// The failure of a write.
+TEepromFailure EraseFailure(uint32_t status);

@@ -2,13 +2,12 @@
 
 #include "DisplayText.h"
 #include "RandomSource.h"
+#include "RegionOutcome.h"
+#include "RegionTable.h"
 
 #include <iterator>
 
 namespace {
-
-constexpr int SerialLine = 1;
-constexpr int ModeLine = 2;
 
 struct TPass {
     const char *ProgressLine;
@@ -23,26 +22,36 @@ constexpr TPass Passes[] = {
     {" ... pass 4 of 4 (factory state)", false, 0x00},
 };
 
-// One write; a failed one leaves its line in DeviceMemo.
-bool Written(TPanes &panes, const TEepromDevice &device, uint16_t address, const std::vector<uint8_t> &data) {
+// One write; a failed one leaves its line in DeviceMemo and its status in the outcome.
+bool Written(TPanes &panes, const TEepromDevice &device, uint16_t address, const std::vector<uint8_t> &data,
+             TRegionOutcome &outcome) {
     const uint32_t status = WriteEeprom(device, address, data);
-    if (status != 0)
-        panes.AppendDeviceLine(EraseErrorLine(status));
-    return status == 0;
+    if (status != 0) {
+        const TEepromFailure failure = EraseFailure(status);
+        panes.AppendDeviceLine(failure.Line);
+        outcome.FailedStatus = failure.Status;
+        return false;
+    }
+    ++outcome.PassesWritten;
+    return true;
 }
 
-// The read-back check; a failed one leaves its line in DeviceMemo.
-bool Verified(TPanes &panes, const TEepromDevice &device, uint16_t address, const std::vector<uint8_t> &data) {
-    std::string failureLine;
-    const bool verified = VerifyEeprom(device, address, data, failureLine);
-    if (!verified)
-        panes.AppendDeviceLine(failureLine);
-    return verified;
+// The read-back check; a failed one leaves its line in DeviceMemo and its cause in the outcome.
+bool Verified(TPanes &panes, const TEepromDevice &device, uint16_t address, const std::vector<uint8_t> &data,
+              TRegionOutcome &outcome) {
+    TEepromFailure failure;
+    outcome.Verified = VerifyEeprom(device, address, data, failure);
+    if (!outcome.Verified) {
+        panes.AppendDeviceLine(failure.Line);
+        outcome.FailedStatus = failure.Status;
+        outcome.FailedAddress = failure.Address;
+    }
+    return outcome.Verified;
 }
 
 void SetModeText(TPanes &panes, std::string &modeText, uint8_t mode) {
     modeText = ModeToText(mode);
-    panes.ReplaceDeviceLine(ModeLine, "EEPROM Mode: " + modeText);
+    panes.ReplaceDeviceLine(ModeIdentityLine, "EEPROM Mode: " + modeText);
 }
 
 // A device whose mode reads "C2 (firmware)" and whose bulk area is now empty is set to plain
@@ -53,18 +62,21 @@ TEraseOutcome FixUpMode(TPanes &panes, const TEepromDevice &device, std::string 
     if (panes.StopRequested())
         return TEraseOutcome::Stopped;
     const std::vector<uint8_t> plain{ModePlain};
-    if (!Written(panes, device, ModeByte, plain) || !Verified(panes, device, ModeByte, plain))
+    TRegionOutcome outcome{TRegionBox::PlugAndPlay, {ModeByte, 1}};
+    const bool done = Written(panes, device, ModeByte, plain, outcome) && Verified(panes, device, ModeByte, plain, outcome);
+    panes.ModeFixUpFinished(outcome);
+    if (!done)
         return TEraseOutcome::Failed;
     SetModeText(panes, modeText, ModePlain);
     return TEraseOutcome::Completed;
 }
 
-TEraseOutcome EraseNamedRegion(TPanes &panes, const TEepromDevice &device, const char *progressLine,
-                               TEepromRegion region) {
+TEraseOutcome EraseNamedRegion(TPanes &panes, const TEepromDevice &device, TRegionBox box) {
     if (panes.StopRequested())
         return TEraseOutcome::Stopped;
-    panes.AppendDeviceLine(progressLine);
-    return EraseRegion(panes, device, region);
+    const TRegionEntry &entry = RegionEntry(box);
+    panes.AppendDeviceLine(std::string("Erasing ") + entry.Title + "...");
+    return EraseRegion(panes, device, box, entry.Region);
 }
 
 // Each box is read when its step is reached: events processed during an earlier region may
@@ -72,27 +84,24 @@ TEraseOutcome EraseNamedRegion(TPanes &panes, const TEepromDevice &device, const
 TEraseOutcome EraseRegions(TPanes &panes, const TEepromDevice &device, std::string &serialText,
                            std::string &modeText) {
     if (panes.IsChecked(TRegionBox::PlugAndPlay)) {
-        if (auto outcome = EraseNamedRegion(panes, device, "Erasing PnP...", PlugAndPlayRegion);
-            outcome != TEraseOutcome::Completed)
+        if (auto outcome = EraseNamedRegion(panes, device, TRegionBox::PlugAndPlay); outcome != TEraseOutcome::Completed)
             return outcome;
         SetModeText(panes, modeText, ModeErased);
     }
     if (panes.IsChecked(TRegionBox::Bulk)) {
-        if (auto outcome = EraseNamedRegion(panes, device, "Erasing Firmware...", BulkRegion);
-            outcome != TEraseOutcome::Completed)
+        if (auto outcome = EraseNamedRegion(panes, device, TRegionBox::Bulk); outcome != TEraseOutcome::Completed)
             return outcome;
         if (auto outcome = FixUpMode(panes, device, modeText); outcome != TEraseOutcome::Completed)
             return outcome;
     }
     if (panes.IsChecked(TRegionBox::Serial)) {
-        if (auto outcome = EraseNamedRegion(panes, device, "Erasing SN & Hashes...", SerialRegion);
-            outcome != TEraseOutcome::Completed)
+        if (auto outcome = EraseNamedRegion(panes, device, TRegionBox::Serial); outcome != TEraseOutcome::Completed)
             return outcome;
         serialText = SerialToText(0);
-        panes.ReplaceDeviceLine(SerialLine, "SN: " + serialText);
+        panes.ReplaceDeviceLine(SerialIdentityLine, "SN: " + serialText);
     }
     if (panes.IsChecked(TRegionBox::User))
-        return EraseNamedRegion(panes, device, "Erasing User Area...", UserRegion);
+        return EraseNamedRegion(panes, device, TRegionBox::User);
     return TEraseOutcome::Completed;
 }
 
@@ -106,7 +115,10 @@ std::vector<uint8_t> RandomBytes(TPanes &panes, uint16_t address, uint16_t lengt
     return bytes;
 }
 
-TEraseOutcome EraseRegion(TPanes &panes, const TEepromDevice &device, TEepromRegion region) {
+namespace {
+
+TEraseOutcome WritePasses(TPanes &panes, const TEepromDevice &device, TRegionBox box, TEepromRegion region,
+                          TRegionOutcome &outcome) {
     for (std::size_t n = 0; n < std::size(Passes); ++n) {
         if (n > 0) {
             // Between passes: paint the progress, let the user act, and honour a close.
@@ -118,19 +130,31 @@ TEraseOutcome EraseRegion(TPanes &panes, const TEepromDevice &device, TEepromReg
         const std::vector<uint8_t> buffer = pass.Random ? RandomBytes(panes, region.Address, region.Length)
                                                         : std::vector<uint8_t>(region.Length, pass.Fill);
         panes.AppendDeviceLine(pass.ProgressLine);
-        if (!Written(panes, device, region.Address, buffer))
+        panes.PassStarted(box, static_cast<int>(n) + 1, static_cast<int>(std::size(Passes)));
+        if (!Written(panes, device, region.Address, buffer, outcome))
             return TEraseOutcome::Failed;
     }
-    if (!Verified(panes, device, region.Address, std::vector<uint8_t>(region.Length, 0x00)))
+    if (!Verified(panes, device, region.Address, std::vector<uint8_t>(region.Length, 0x00), outcome))
         return TEraseOutcome::Failed;
     return TEraseOutcome::Completed;
 }
 
-void EraseCheckedRegions(TPanes &panes, const TVendorLibrary &library, uint32_t deviceIndex,
-                         std::string &serialText, std::string &modeText) {
+} // namespace
+
+TEraseOutcome EraseRegion(TPanes &panes, const TEepromDevice &device, TRegionBox box, TEepromRegion region) {
+    TRegionOutcome outcome{box, region};
+    const TEraseOutcome result = WritePasses(panes, device, box, region, outcome);
+    panes.RegionFinished(outcome);
+    return result;
+}
+
+TEraseOutcome EraseCheckedRegions(TPanes &panes, const TVendorLibrary &library, uint32_t deviceIndex,
+                                  std::string &serialText, std::string &modeText) {
     if (panes.DebugVisible())
         panes.ClearDebug();
     const TEepromDevice device{library, deviceIndex};
-    if (EraseRegions(panes, device, serialText, modeText) == TEraseOutcome::Completed)
+    const TEraseOutcome outcome = EraseRegions(panes, device, serialText, modeText);
+    if (outcome == TEraseOutcome::Completed)
         panes.AppendDeviceLine("Done.");
+    return outcome;
 }

@@ -13,19 +13,21 @@
 #include <string>
 #include <vector>
 
-// serialText and modeText are the device record's texts; they and identity lines 1 and 2 are
-// rewritten for each region that completed.
-void EraseCheckedRegions(TPanes &panes, const TVendorLibrary &library, uint32_t deviceIndex,
-                         std::string &serialText, std::string &modeText);
-
 enum class TEraseOutcome {
     Completed, // all four passes written and the region read back as zeros
     Failed,    // a write or the check failed; its line is in DeviceMemo
     Stopped,   // the window is closing; nothing more was written
 };
 
-// Writes the four passes over one region, then checks that it reads back as zeros.
-TEraseOutcome EraseRegion(TPanes &panes, const TEepromDevice &device, TEepromRegion region);
+// serialText and modeText are the device record's texts; they and identity lines 1 and 2 are
+// rewritten for each region that completed. Completed means every ticked region was written
+// and verified (and "Done." was appended).
+TEraseOutcome EraseCheckedRegions(TPanes &panes, const TVendorLibrary &library, uint32_t deviceIndex,
+                                  std::string &serialText, std::string &modeText);
+
+// Writes the four passes over one region, then checks that it reads back as zeros; tells the
+// panes of each pass and, at the end, of the region's outcome.
+TEraseOutcome EraseRegion(TPanes &panes, const TEepromDevice &device, TRegionBox box, TEepromRegion region);
 
 // length random bytes; when memoDebug is visible they are echoed there as
 // "@" + address (hex, width 4) + " := " + the bytes in spaced hex.

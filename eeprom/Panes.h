@@ -8,6 +8,12 @@
 
 enum class TRegionBox { PlugAndPlay, Bulk, Serial, User };
 
+struct TRegionOutcome;
+
+// DeviceMemo's identity lines that the commands rewrite in place.
+constexpr int SerialIdentityLine = 1;
+constexpr int ModeIdentityLine = 2;
+
 class TPanes {
 public:
     virtual ~TPanes() = default;
@@ -28,4 +34,12 @@ public:
     virtual void ProcessPendingEvents() = 0;
     // True once the user closed the window: a running command stops at its next pass boundary.
     virtual bool StopRequested() const = 0;
+
+    // Progress for a front end that shows it in its own way (the window needs neither): each
+    // write of a region's pass is announced before it goes out (pass counts from 1), and each
+    // region the command reached reports its outcome when it is done with it, as does the
+    // EEPROM mode fix-up (Box PlugAndPlay, one byte at ModeByte).
+    virtual void PassStarted(TRegionBox /*box*/, int /*pass*/, int /*passCount*/) {}
+    virtual void RegionFinished(const TRegionOutcome & /*outcome*/) {}
+    virtual void ModeFixUpFinished(const TRegionOutcome & /*outcome*/) {}
 };

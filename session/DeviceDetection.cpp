@@ -14,6 +14,14 @@ TDetectionMessage DetectionMessage(uint32_t code) {
     }
 }
 
+void RescanDevices(const TVendorLibrary &library) {
+    if (library.HasCloseDevice()) {
+        for (uint32_t slot = 0; slot < DAVLUX_DEVICE_SLOTS; ++slot)
+            library.CloseDevice(slot);
+    }
+    library.GetDevices();
+}
+
 std::optional<uint32_t> DetectDevice(const TVendorLibrary &library, const TRetryQuestion &askRetry) {
     for (;;) {
         const uint32_t index = library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE);
@@ -22,10 +30,6 @@ std::optional<uint32_t> DetectDevice(const TVendorLibrary &library, const TRetry
         const TDetectionMessage message = DetectionMessage(ThreadLastErrorCode());
         if (!askRetry(message))
             return std::nullopt;
-        if (library.HasCloseDevice()) {
-            for (uint32_t slot = 0; slot < DAVLUX_DEVICE_SLOTS; ++slot)
-                library.CloseDevice(slot);
-        }
-        library.GetDevices();
+        RescanDevices(library);
     }
 }

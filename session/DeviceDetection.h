@@ -20,6 +20,10 @@ TDetectionMessage DetectionMessage(uint32_t code);
 // wait a while and retry.
 using TRetryQuestion = std::function<bool(const TDetectionMessage &message)>;
 
+// Lets go of every device slot (when the library has the close entry) and rescans the bus, so
+// that the next ResolveDeviceIndex sees the devices attached now.
+void RescanDevices(const TVendorLibrary &library);
+
 // Resolves the only attached device, asking askRetry while none can be chosen. Before every
 // retry each device slot is closed (when the library can) and the bus rescanned.
 // Returns the device index, or nothing when askRetry gave up.

@@ -1,5 +1,6 @@
 #include "SimSettings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -93,6 +94,30 @@ bool ReadRange(const char *name, uint32_t &first, uint32_t &last) {
     return true;
 }
 
+// "SERIAL=IMAGE,SERIAL=IMAGE,...": serials in hex, each image path optional ("SERIAL" alone).
+void ReadSequence(const char *name, std::vector<TSimSequenceDevice> &target) {
+    const char *text = Variable(name);
+    if (text == nullptr)
+        return;
+    std::vector<TSimSequenceDevice> devices;
+    const std::string list = text;
+    for (std::size_t start = 0; start <= list.size();) {
+        const std::size_t comma = std::min(list.find(',', start), list.size());
+        const std::string item = list.substr(start, comma - start);
+        const std::size_t equals = item.find('=');
+        TSimSequenceDevice device;
+        if (!ParseHex(item.substr(0, equals), 16, device.Serial)) {
+            ReportBadValue(name, text, "a list \"SERIAL=IMAGE,...\" of hex serial numbers and image files");
+            return;
+        }
+        if (equals != std::string::npos)
+            device.ImagePath = item.substr(equals + 1);
+        devices.push_back(device);
+        start = comma + 1;
+    }
+    target = std::move(devices);
+}
+
 void ReadText(const char *name, std::string &target) {
     if (const char *text = Variable(name))
         target = text;
@@ -114,11 +139,13 @@ TSimSettings LoadSimSettings() {
     ReadHex("VORLIX_SIM_SERIAL", 16, settings.Serial);
     ReadNumber("VORLIX_SIM_READ_STATUS", UINT32_MAX, settings.ReadStatus);
     ReadNumber("VORLIX_SIM_WRITE_STATUS", UINT32_MAX, settings.WriteStatus);
+    settings.HasReadLimit = ReadNumber("VORLIX_SIM_READ_LIMIT", UINT32_MAX, settings.ReadLimit);
     settings.HasUnplugAfterWrites =
         ReadNumber("VORLIX_SIM_UNPLUG_AFTER_WRITES", UINT64_MAX, settings.UnplugAfterWrites);
     settings.HasProtect = ReadRange("VORLIX_SIM_PROTECT", settings.ProtectFirst, settings.ProtectLast);
     // Capped at ten seconds a page so that a typo cannot hang the program for days.
     ReadNumber("VORLIX_SIM_PAGE_WRITE_US", 10'000'000, settings.PageWriteMicroseconds);
     ReadText("VORLIX_SIM_CALL_LOG", settings.CallLogPath);
+    ReadSequence("VORLIX_SIM_SEQUENCE", settings.Sequence);
     return settings;
 }

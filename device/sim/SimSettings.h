@@ -2,6 +2,13 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+// One device of a sequence: attached in turn, each with its own serial number and image file.
+struct TSimSequenceDevice {
+    uint64_t Serial = 0;
+    std::string ImagePath; // empty: the image lives in memory only
+};
 
 // The simulated device's behaviour, taken from VORLIX_SIM_* environment variables.
 struct TSimSettings {
@@ -15,6 +22,8 @@ struct TSimSettings {
     uint64_t Serial = 0x5A170C9321E47B08u;
     uint32_t ReadStatus = 0;
     uint32_t WriteStatus = 0;
+    bool HasReadLimit = false;
+    uint32_t ReadLimit = 0;
     bool HasUnplugAfterWrites = false;
     uint64_t UnplugAfterWrites = 0;
     bool HasProtect = false;
@@ -22,6 +31,9 @@ struct TSimSettings {
     uint32_t ProtectLast = 0;
     uint64_t PageWriteMicroseconds = 0;
     std::string CallLogPath;
+    // When set, these devices replace Devices and DevicesAfterRescan: the first is attached at
+    // start, and each rescan unplugs the attached one or, when none is attached, plugs in the next.
+    std::vector<TSimSequenceDevice> Sequence;
 };
 
 // Reads the settings from the environment. An unset or empty variable keeps its default; a bad

@@ -49,7 +49,8 @@ TSimulator &Simulator() {
 void TSimulator::LoadLocked() {
     Settings = LoadSimSettings();
     Log.Open(Settings.CallLogPath);
-    Attached = Settings.Devices;
+    Attached = Settings.Sequence.empty() ? Settings.Devices : 1;
+    SequencePosition = 0;
     DetectErrorArmed = Settings.HasDetectError;
     WritesDone = 0;
     Open.fill(false);
@@ -71,11 +72,16 @@ void TSimulator::Reload() {
 int TSimulator::OpenLocked(uint32_t index) {
     if (!Images[index]) {
         auto image = std::make_unique<TEepromImage>();
-        std::vector<uint8_t> defaultBytes = BuildDefaultImage(Settings.Mode, Settings.Serial);
+        // A device of a sequence has its own serial number and image file.
+        const TSimSequenceDevice *inSequence =
+            Settings.Sequence.empty() ? nullptr : &Settings.Sequence[SequencePosition];
+        const uint64_t serial = inSequence != nullptr ? inSequence->Serial : Settings.Serial;
+        const std::string &imagePath = inSequence != nullptr ? inSequence->ImagePath : Settings.ImagePath;
+        std::vector<uint8_t> defaultBytes = BuildDefaultImage(Settings.Mode, serial);
         // Only the first device is backed by the image file; others keep a fresh image in memory.
-        if (index == 0 && !Settings.ImagePath.empty()) {
+        if (index == 0 && !imagePath.empty()) {
             std::string error;
-            const int failure = image->UseFile(Settings.ImagePath, defaultBytes, error);
+            const int failure = image->UseFile(imagePath, defaultBytes, error);
             if (failure != 0) {
                 std::fprintf(stderr, "libdavlux (simulated): %s\n", error.c_str());
                 // An image problem must not pass for "no device" or "too many devices".
@@ -128,7 +134,16 @@ uint32_t TSimulator::GetDevices() {
     std::lock_guard<std::mutex> lock(Mutex);
     EnsureLoadedLocked();
     Log.Append("GetDevices");
-    Attached = Settings.DevicesAfterRescan;
+    if (Settings.Sequence.empty()) {
+        Attached = Settings.DevicesAfterRescan;
+    } else if (Attached > 0) {
+        Attached = 0;
+    } else if (SequencePosition + 1 < Settings.Sequence.size()) {
+        // The next device of the sequence is plugged in: a fresh image of its own.
+        ++SequencePosition;
+        Images[0].reset();
+        Attached = 1;
+    }
     DetectErrorArmed = false;
     // Devices no longer attached cannot stay open.
     for (uint32_t slot = Attached; slot < Slots; ++slot)
@@ -207,6 +222,9 @@ uint32_t TSimulator::GenericVendorRead(uint32_t index, uint8_t request, uint16_t
         return status;
     if (Settings.ReadStatus != 0)
         return Settings.ReadStatus;
+    // A short read: fewer bytes than asked, the count in size, and success.
+    if (Settings.HasReadLimit)
+        *size = std::min(*size, Settings.ReadLimit);
     std::memcpy(buffer, Images[index]->Bytes() + value, *size);
     return DAVLUX_STATUS_OK;
 }

@@ -43,6 +43,8 @@ private:
     TSimSettings Settings;
     TCallLog Log;
     uint32_t Attached = 0;
+    // The device of Settings.Sequence that is (or was last) attached.
+    std::size_t SequencePosition = 0;
     bool DetectErrorArmed = false;
     uint64_t WritesDone = 0;
     std::array<bool, Slots> Open{};

@@ -5,6 +5,9 @@
 #include "VorlixMain.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QIcon>
+#include <QImage>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QWidget>
@@ -58,29 +61,36 @@ TEST(Program, TwoDevicesAndCancelEndsWithoutEverShowingTheWindow) {
     EXPECT_EQ(sim.CallNames(), std::vector<std::string>{"ResolveDeviceIndex 4294967293"});
 }
 
-// Whether the debug pane is visible as the window first shows, for a command line.
-std::optional<bool> DebugPaneVisibleAtStart(std::vector<std::string> args) {
+// Runs the program on the simulated device and calls `inspect` with its main window once it
+// shows, then closes it.
+void InspectShownWindow(std::vector<std::string> args, const std::function<void(QWidget &)> &inspect) {
     TSimulatedDevice sim;
-    std::optional<bool> visible;
-    // Should detection fail, Cancel ends the program at once and visible stays unset.
+    // Should detection fail, Cancel ends the program at once and nothing is inspected.
     SetMessageBoxHandler([](const std::string &, const std::string &, unsigned) { return IDCANCEL; });
     // Start-up processes pending events before the window shows: look again until it has.
-    std::function<void()> inspect = [&] {
+    std::function<void()> lookForWindow = [&] {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
-            auto *pane = widget->findChild<QPlainTextEdit *>("memoDebug");
-            if (pane != nullptr && widget->isVisible()) {
-                visible = pane->isVisible();
+            if (widget->findChild<QPlainTextEdit *>("memoDebug") != nullptr && widget->isVisible()) {
+                inspect(*widget);
                 widget->close();
                 return;
             }
         }
-        QTimer::singleShot(10, inspect);
+        QTimer::singleShot(10, lookForWindow);
     };
-    OnEventLoopStart = inspect;
+    OnEventLoopStart = lookForWindow;
     const int status = RunProgram(std::move(args));
     OnEventLoopStart = nullptr;
     SetMessageBoxHandler({});
     EXPECT_EQ(status, 0);
+}
+
+// Whether the debug pane is visible as the window first shows, for a command line.
+std::optional<bool> DebugPaneVisibleAtStart(std::vector<std::string> args) {
+    std::optional<bool> visible;
+    InspectShownWindow(std::move(args), [&](QWidget &window) {
+        visible = window.findChild<QPlainTextEdit *>("memoDebug")->isVisible();
+    });
     return visible;
 }
 
@@ -102,6 +112,29 @@ TEST(Program, AnyArgumentShowsTheDebugPane) {
         ASSERT_TRUE(visible.has_value()) << c.args.size();
         EXPECT_EQ(*visible, c.visible) << c.args.back();
     }
+}
+
+// The window shows the project's icon, in each size of the hicolor theme as drawn for it, and
+// names the menu entry it belongs to.
+TEST(Program, WindowCarriesTheProgramsIcon) {
+    const QStringList sizes = QDir(VORLIX_ICON_FOLDER).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_FALSE(sizes.isEmpty());
+    bool inspected = false;
+    InspectShownWindow({"vorlix"}, [&](QWidget &window) {
+        inspected = true;
+        EXPECT_EQ(QGuiApplication::desktopFileName(), "vorlix");
+        const QIcon icon = window.windowIcon();
+        for (const QString &size : sizes) {
+            // Premultiplied, so that fully transparent pixels compare equal whatever their colour.
+            const QImage drawn = QImage(QString(VORLIX_ICON_FOLDER) + "/" + size + "/vorlix.png")
+                                     .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            ASSERT_FALSE(drawn.isNull()) << size.toStdString();
+            EXPECT_TRUE(icon.availableSizes().contains(drawn.size())) << size.toStdString();
+            const QImage shown = icon.pixmap(drawn.size()).toImage().convertToFormat(drawn.format());
+            EXPECT_TRUE(shown == drawn) << size.toStdString();
+        }
+    });
+    EXPECT_TRUE(inspected);
 }
 
 } // namespace

@@ -167,4 +167,18 @@ TEST_F(Window, AssistiveTechnologyFindsControlsByTheirNames) {
     }
 }
 
+TEST_F(Window, IsAnnouncedAsAWindowNamedVorlix) {
+    ShowAndActivate();
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(&form);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::Window);
+    EXPECT_EQ(face->text(QAccessible::Name).toStdString(), "Vorlix");
+    // Its controls are still its children, and nothing else is announced as a window.
+    QAccessibleInterface *pane = QAccessible::queryAccessibleInterface(Control("DeviceMemo"));
+    ASSERT_NE(pane, nullptr);
+    EXPECT_GE(face->indexOfChild(pane), 0);
+    EXPECT_NE(pane->role(), QAccessible::Window);
+    EXPECT_EQ(pane->parent(), face);
+}
+
 } // namespace

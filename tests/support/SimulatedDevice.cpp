@@ -11,7 +11,7 @@ namespace {
 const char *const Settings[] = {
     "DEVICES",      "DEVICES_AFTER_RESCAN", "DETECT_ERROR", "PRODUCT",           "IMAGE",
     "MODE",         "SERIAL",               "READ_STATUS",  "WRITE_STATUS",      "UNPLUG_AFTER_WRITES",
-    "PROTECT",      "PAGE_WRITE_US",        "CALL_LOG",
+    "PROTECT",      "PAGE_WRITE_US",        "CALL_LOG",     "READ_LIMIT",        "SEQUENCE",
 };
 
 void ClearSettings() {

@@ -1,0 +1,36 @@
+#include "ConsoleDetection.h"
+
+#include "DeviceDetection.h"
+#include "StopSignal.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+constexpr int RetryIntervalMs = 500;
+}
+
+std::optional<uint32_t> DetectOnConsole(const TVendorLibrary &library, TWaitTime wait, bool tellWhy) {
+    using TClock = std::chrono::steady_clock;
+    const auto deadline = TClock::now() + std::chrono::duration_cast<TClock::duration>(
+                                              std::chrono::duration<double>(wait.Seconds));
+    const auto askRetry = [&](const TDetectionMessage &message) {
+        if ((wait.Forever || TClock::now() < deadline) && SleepUnlessStopped(RetryIntervalMs))
+            return true;
+        if (tellWhy && !StopSignalled())
+            std::fprintf(stderr, "%s\n", message.Text.c_str());
+        return false;
+    };
+    return DetectDevice(library, askRetry);
+}
+
+bool WaitForUnplug(const TVendorLibrary &library) {
+    for (;;) {
+        RescanDevices(library);
+        if (library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE) == DAVLUX_NO_DEVICE &&
+            ThreadLastErrorCode() == DAVLUX_ERRNO_NO_DEVICE)
+            return true;
+        if (!SleepUnlessStopped(RetryIntervalMs))
+            return false;
+    }
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+// The start of every command that talks to the device: bind the vendor library as the window
+// does, find the one device, read its identity.
+
+#include "ConsoleDetection.h"
+#include "DeviceData.h"
+#include "VendorLibrary.h"
+
+// Binds libdavlux.so by its bare name; a failure goes to stderr. Returns 0 or ExitBinding.
+int BindVendorLibrary(TVendorLibrary &library);
+
+// Finds the device (waiting as asked) and reads its identity into device. Returns 0,
+// ExitDetection, or ExitStopped when a signal ended the wait.
+int OpenDevice(const TVendorLibrary &library, TWaitTime wait, TDeviceData &device);
+
+// "Found ...", "SN: ...", "EEPROM Mode: ..." on stdout, as the window's first three lines.
+void PrintIdentityLines(const TDeviceData &device);

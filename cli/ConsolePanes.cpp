@@ -1,0 +1,37 @@
+#include "ConsolePanes.h"
+
+#include "RegionTable.h"
+#include "StopSignal.h"
+
+#include <cstdio>
+
+namespace {
+
+uint64_t TotalBytes(const TRegionSet &regions, int passCount) {
+    uint64_t total = 0;
+    for (TRegionBox box : regions)
+        total += uint64_t{RegionEntry(box).Region.Length} * static_cast<uint64_t>(passCount);
+    return total;
+}
+
+} // namespace
+
+TConsolePanes::TConsolePanes(TRegionSet regions, int passCount)
+    : regions_(std::move(regions)), bar_(TotalBytes(regions_, passCount)) {}
+
+void TConsolePanes::AppendDeviceLine(const std::string &line) {
+    bar_.Clear();
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    // Line by line, also into a pipe: a watching script sees each pass as it starts.
+    std::fflush(stdout);
+    lastLine_ = line;
+}
+
+bool TConsolePanes::StopRequested() const { return StopSignalled(); }
+
+void TConsolePanes::PassStarted(TRegionBox box, int pass, int passCount) {
+    const TRegionEntry &entry = RegionEntry(box);
+    bar_.Start(std::string(entry.Title) + " pass " + std::to_string(pass) + "/" + std::to_string(passCount),
+               entry.Region.Length);
+}

@@ -1,0 +1,70 @@
+#include "DeviceRun.h"
+
+#include "AtomicFile.h"
+#include "ConsoleDevice.h"
+#include "ExitStatus.h"
+
+#include <cstdio>
+
+namespace {
+
+void WriteReport(const std::string &reportPath, const TErasureReport &report, TDeviceRun &run) {
+    const std::string path = ReportFilePath(reportPath, report);
+    std::string error;
+    if (WriteFileAtomically(path, ReportJson(report), true, error))
+        return;
+    std::fprintf(stderr, "vorlix-cli: the report could not be written: %s\n", error.c_str());
+    if (run.ExitStatus == ExitDone)
+        run.ExitStatus = ExitFailed;
+}
+
+} // namespace
+
+TDeviceRun RunOnDevice(const TVendorLibrary &library, TDeviceData &device, const char *commandName,
+                       const char *doneResult, const TRegionSet &regions, int passCount,
+                       const std::string &reportPath, const TDeviceCommand &command) {
+    PrintIdentityLines(device);
+    TErasureReport report;
+    report.Command = commandName;
+    report.LibraryPath = library.FilePath();
+    report.DeviceName = device.DeviceName;
+    report.SerialTextBefore = device.SerialText;
+    report.ModeTextBefore = device.ModeText;
+    report.Regions = regions;
+    report.StartTime = UtcTimestamp();
+
+    TDeviceRun run;
+    run.SerialText = device.SerialText;
+    std::string failureLine;
+    {
+        TConsolePanes panes(regions, passCount);
+        const TEraseOutcome outcome = command(panes, report, failureLine);
+        report.Outcomes = panes.Outcomes;
+        report.ModeFixUp = panes.ModeFixUp;
+        if (outcome == TEraseOutcome::Failed && failureLine.empty())
+            failureLine = panes.LastLine();
+        switch (outcome) {
+        case TEraseOutcome::Completed:
+            run.Result = doneResult;
+            run.ExitStatus = ExitDone;
+            break;
+        case TEraseOutcome::Failed:
+            run.Result = "failed";
+            run.ExitStatus = ExitFailed;
+            break;
+        case TEraseOutcome::Stopped:
+            run.Result = "stopped";
+            run.ExitStatus = ExitStopped;
+            break;
+        }
+    }
+    run.FailureLine = failureLine;
+    report.SerialTextAfter = device.SerialText;
+    report.ModeTextAfter = device.ModeText;
+    report.EndTime = UtcTimestamp();
+    report.Result = run.Result;
+    report.FailureLine = failureLine;
+    if (!reportPath.empty())
+        WriteReport(reportPath, report, run);
+    return run;
+}

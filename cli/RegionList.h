@@ -1,0 +1,18 @@
+#pragma once
+
+// The regions named on the command line: "pnp", "bulk", "serial", "user", comma-separated.
+
+#include "Panes.h"
+
+#include <optional>
+#include <set>
+#include <string>
+
+using TRegionSet = std::set<TRegionBox>;
+
+// The window's default boxes: bulk area and user area.
+TRegionSet DefaultRegions();
+// Nothing for an unknown or empty name, or an empty list.
+std::optional<TRegionSet> ParseRegionList(const std::string &list);
+// "pnp", "bulk", "serial" or "user".
+const char *RegionName(TRegionBox box);

@@ -1,0 +1,40 @@
+#include "Commands.h"
+#include "ConsoleDevice.h"
+#include "DeviceRun.h"
+#include "EepromMap.h"
+#include "ExitStatus.h"
+#include "RestoreCommand.h"
+
+#include <QFile>
+
+#include <cstdio>
+
+int RunRestore(const TRestoreOptions &options) {
+    // The image is checked before anything touches the device.
+    QFile file(QString::fromStdString(options.ImagePath));
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "vorlix-cli: %s: %s\n", options.ImagePath.c_str(), file.errorString().toLocal8Bit().constData());
+        return ExitUsage;
+    }
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() != static_cast<qsizetype>(EEPROMSize)) {
+        std::fprintf(stderr, "vorlix-cli: %s holds %lld bytes, not %u; nothing was written\n",
+                     options.ImagePath.c_str(), static_cast<long long>(bytes.size()), EEPROMSize);
+        return ExitUsage;
+    }
+    const std::vector<uint8_t> image(bytes.begin(), bytes.end());
+
+    TVendorLibrary library;
+    if (const int status = BindVendorLibrary(library))
+        return status;
+    TDeviceData device;
+    if (const int status = OpenDevice(library, options.Wait, device))
+        return status;
+    const TDeviceRun run = RunOnDevice(
+        library, device, "restore", "restored", options.Regions, 1, options.ReportPath,
+        [&](TConsolePanes &panes, TErasureReport &, std::string &) {
+            return RestoreCheckedRegions(panes, library, device.DeviceIndex, image, device.SerialText,
+                                         device.ModeText);
+        });
+    return run.ExitStatus;
+}

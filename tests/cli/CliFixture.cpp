@@ -1,0 +1,97 @@
+#include "CliFixture.h"
+
+#include <QFile>
+#include <QJsonArray>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+TImage KnownImage() {
+    TImage image(8192);
+    for (std::size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<uint8_t>((i * 131 + 7) % 255 + 1);
+    image[0] = 0xC2;
+    for (std::size_t i = 0; i < 8; ++i)
+        image[SerialSpan.First + i] = static_cast<uint8_t>(KnownSerial >> (8 * i));
+    return image;
+}
+
+bool AllZero(const TImage &image, TSpan span) {
+    return std::all_of(image.begin() + span.First, image.begin() + span.First + span.Length,
+                       [](uint8_t byte) { return byte == 0; });
+}
+
+bool SameBytes(const TImage &a, const TImage &b, TSpan span) {
+    return std::equal(a.begin() + span.First, a.begin() + span.First + span.Length, b.begin() + span.First);
+}
+
+std::vector<std::string> Lines(const std::string &text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> IdentityLines(const std::string &modeText, const std::string &serialText) {
+    return {"Found TARQO USB-EE Simulated Device", "SN: " + serialText, "EEPROM Mode: " + modeText};
+}
+
+std::vector<std::string> EraseLines(const std::string &heading) {
+    return {heading, " ... pass 1 of 4 (random)", " ... pass 2 of 4 (zeros)", " ... pass 3 of 4 (ones)",
+            " ... pass 4 of 4 (factory state)"};
+}
+
+std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const auto &part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+std::string ReadFile(const std::string &path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+TImage ReadImageFile(const std::string &path) {
+    const std::string bytes = ReadFile(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+void WriteFile(const std::string &path, const std::string &contents) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << contents;
+}
+
+bool FileExists(const std::string &path) { return std::ifstream(path).good(); }
+
+QJsonObject ReadJson(const std::string &path) {
+    return QJsonDocument::fromJson(QByteArray::fromStdString(ReadFile(path))).object();
+}
+
+QJsonObject ReportRegion(const QJsonObject &report, const char *name) {
+    for (const QJsonValue &region : report["regions"].toArray()) {
+        if (region["name"].toString() == name)
+            return region.toObject();
+    }
+    return {};
+}
+
+TCliTest::TCliTest() { Sim.WriteImage(Initial); }
+
+std::string TCliTest::Path(const std::string &name) const {
+    const std::string &image = Sim.ImagePath();
+    return image.substr(0, image.rfind('/') + 1) + name;
+}
+
+std::vector<std::string> TCliTest::Writes() const {
+    std::vector<std::string> writes;
+    for (const std::string &call : Sim.CallNames()) {
+        if (call.rfind("GenericVendorWrite ", 0) == 0)
+            writes.push_back(call);
+    }
+    return writes;
+}
