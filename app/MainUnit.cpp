@@ -91,6 +91,9 @@ void TForm1::CreateControls() {
     setFont(face);
 
     DeviceMemo = MakePane(this, "DeviceMemo", "Device information");
+    // Its lines wrap at the pane's width; a line that ends near the right edge can still leave
+    // the text layout a pixel or two wider than the pane, which must not bring up a bar.
+    DeviceMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     DeviceMemo->setPlainText(QString::fromLatin1(CautionText));
 
     PNPCheck = MakeCheckBox(this, "PNPCheck", "&Plug && Play (CAUTION)", 8, false);

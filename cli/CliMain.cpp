@@ -38,7 +38,10 @@ const QCommandLineOption FormatOption("format", "Format of the --output file: bi
                                       "format", "bin");
 const QCommandLineOption RegionsOption("regions", "Regions, comma-separated: pnp, bulk, serial, user.", "list");
 const QCommandLineOption ForceOption("force", "Allow writing the Plug and Play region (pnp).");
-const QCommandLineOption BackupOption("backup", "Before the first write, save the whole EEPROM to <file>.", "file");
+const QCommandLineOption BackupOption("backup",
+                                      "Before the first write, save the whole EEPROM to <file>; for a folder, a "
+                                      "file named as the reports are.",
+                                      "file");
 const QCommandLineOption OverwriteOption("overwrite", "Let --backup replace an existing file.");
 const QCommandLineOption ReportOption("report",
                                       "Write a JSON report to <path>; for a folder, a file named from the serial "
@@ -106,13 +109,14 @@ int Erase(const QCommandLineParser &parser) {
     options.Overwrite = parser.isSet(OverwriteOption);
     options.ReportPath = Text(parser.value(ReportOption));
     options.Repeat = parser.isSet(RepeatOption);
-    if (options.Repeat && !options.BackupPath.empty())
-        return UsageError("--backup names one file and cannot be used with --repeat");
+    if (options.Repeat && !options.BackupPath.empty() && !IsFolder(options.BackupPath))
+        return UsageError("with --repeat, --backup names a folder (one backup per device)");
     if (options.Repeat && !options.ReportPath.empty() && !IsFolder(options.ReportPath))
         return UsageError("with --repeat, --report names a folder (one report per device)");
     if (!PlugAndPlayAllowed(parser, options.Regions, "erasing"))
         return ExitUsage;
-    if (!options.BackupPath.empty() && !options.Overwrite && FileExists(options.BackupPath)) {
+    if (!options.BackupPath.empty() && !options.Overwrite && FileExists(options.BackupPath) &&
+        !IsFolder(options.BackupPath)) {
         std::fprintf(stderr, "vorlix-cli: %s exists already (--overwrite replaces it). Nothing was written.\n",
                      options.BackupPath.c_str());
         return ExitUsage;

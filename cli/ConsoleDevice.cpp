@@ -22,6 +22,12 @@ int OpenDevice(const TVendorLibrary &library, TWaitTime wait, TDeviceData &devic
     return ExitDone;
 }
 
+int BindAndOpenDevice(TVendorLibrary &library, TWaitTime wait, TDeviceData &device) {
+    if (const int status = BindVendorLibrary(library))
+        return status;
+    return OpenDevice(library, wait, device);
+}
+
 void PrintIdentityLines(const TDeviceData &device) {
     std::printf("Found %s\nSN: %s\nEEPROM Mode: %s\n", device.DeviceName.c_str(), device.SerialText.c_str(),
                 device.ModeText.c_str());

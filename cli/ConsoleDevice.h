@@ -14,5 +14,8 @@ int BindVendorLibrary(TVendorLibrary &library);
 // ExitDetection, or ExitStopped when a signal ended the wait.
 int OpenDevice(const TVendorLibrary &library, TWaitTime wait, TDeviceData &device);
 
+// Both: binds the library, then finds the device. Returns 0 or the exit status of the failure.
+int BindAndOpenDevice(TVendorLibrary &library, TWaitTime wait, TDeviceData &device);
+
 // "Found ...", "SN: ...", "EEPROM Mode: ..." on stdout, as the window's first three lines.
 void PrintIdentityLines(const TDeviceData &device);

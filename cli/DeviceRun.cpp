@@ -9,7 +9,7 @@
 namespace {
 
 void WriteReport(const std::string &reportPath, const TErasureReport &report, TDeviceRun &run) {
-    const std::string path = ReportFilePath(reportPath, report);
+    const std::string path = DeviceFilePath(reportPath, report, ".json");
     std::string error;
     if (WriteFileAtomically(path, ReportJson(report), true, error))
         return;

@@ -9,10 +9,8 @@
 
 int RunDump(const TDumpOptions &options) {
     TVendorLibrary library;
-    if (const int status = BindVendorLibrary(library))
-        return status;
     TDeviceData device;
-    if (const int status = OpenDevice(library, options.Wait, device))
+    if (const int status = BindAndOpenDevice(library, options.Wait, device))
         return status;
 
     std::vector<uint8_t> image;

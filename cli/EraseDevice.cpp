@@ -15,8 +15,8 @@ namespace {
 
 // The whole EEPROM to backupPath, before anything is written; false with the reason in
 // failureLine.
-bool WriteBackup(const TVendorLibrary &library, const TDeviceData &device, const TEraseOptions &options,
-                 std::string &failureLine) {
+bool WriteBackup(const TVendorLibrary &library, const TDeviceData &device, const std::string &backupPath,
+                 bool overwrite, std::string &failureLine) {
     std::vector<uint8_t> image;
     TEepromFailure failure;
     if (!ReadWholeEeprom({library, device.DeviceIndex}, image, "backup", failure)) {
@@ -24,7 +24,7 @@ bool WriteBackup(const TVendorLibrary &library, const TDeviceData &device, const
         return false;
     }
     std::string error;
-    if (!WriteFileAtomically(options.BackupPath, std::string(image.begin(), image.end()), options.Overwrite, error)) {
+    if (!WriteFileAtomically(backupPath, std::string(image.begin(), image.end()), overwrite, error)) {
         failureLine = "backup failed: " + error;
         return false;
     }
@@ -36,11 +36,13 @@ TDeviceRun EraseHeldDevice(const TVendorLibrary &library, TDeviceData &device, c
         library, device, "erase", "erased", options.Regions, 4, options.ReportPath,
         [&](TConsolePanes &panes, TErasureReport &report, std::string &failureLine) {
             if (!options.BackupPath.empty()) {
-                if (!WriteBackup(library, device, options, failureLine)) {
+                // A folder gets one backup per device, named as the reports are.
+                const std::string backupPath = DeviceFilePath(options.BackupPath, report, ".bin");
+                if (!WriteBackup(library, device, backupPath, options.Overwrite, failureLine)) {
                     std::fprintf(stderr, "vorlix-cli: %s; nothing was erased\n", failureLine.c_str());
                     return TEraseOutcome::Failed;
                 }
-                report.BackupPath = options.BackupPath;
+                report.BackupPath = backupPath;
             }
             return EraseCheckedRegions(panes, library, device.DeviceIndex, device.SerialText, device.ModeText);
         });
@@ -92,10 +94,8 @@ int RunErase(const TEraseOptions &options) {
     if (options.Repeat)
         return RunBatch(options);
     TVendorLibrary library;
-    if (const int status = BindVendorLibrary(library))
-        return status;
     TDeviceData device;
-    if (const int status = OpenDevice(library, options.Wait, device))
+    if (const int status = BindAndOpenDevice(library, options.Wait, device))
         return status;
     return EraseHeldDevice(library, device, options).ExitStatus;
 }

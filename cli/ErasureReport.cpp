@@ -71,10 +71,11 @@ std::string ReportJson(const TErasureReport &report) {
     return QJsonDocument(json).toJson(QJsonDocument::Indented).toStdString();
 }
 
-std::string ReportFilePath(const std::string &path, const TErasureReport &report) {
+std::string DeviceFilePath(const std::string &path, const TErasureReport &report, const char *extension) {
     if (!IsFolder(path))
         return path;
     QString stamp = Text(report.StartTime);
     stamp.remove('-').remove(':');
-    return QDir(QString::fromStdString(path)).filePath(Text(report.SerialTextBefore) + "_" + stamp + ".json").toStdString();
+    const QString name = Text(report.SerialTextBefore) + "_" + stamp + extension;
+    return QDir(QString::fromStdString(path)).filePath(name).toStdString();
 }

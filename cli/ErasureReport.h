@@ -35,6 +35,6 @@ std::string UtcTimestamp();
 
 std::string ReportJson(const TErasureReport &report);
 
-// PATH itself, or for a folder a file in it named from the serial text and the start time:
-// "5A17-0C93-21E4-7B08_20261216T135007Z.json".
-std::string ReportFilePath(const std::string &path, const TErasureReport &report);
+// path itself, or for a folder a file in it named from the report's serial text (before) and
+// start time, with the given extension: "5A17-0C93-21E4-7B08_20261216T135007Z.json".
+std::string DeviceFilePath(const std::string &path, const TErasureReport &report, const char *extension);

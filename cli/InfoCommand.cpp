@@ -30,10 +30,8 @@ void PrintJson(const TDeviceData &device) {
 
 int RunInfo(const TInfoOptions &options) {
     TVendorLibrary library;
-    if (const int status = BindVendorLibrary(library))
-        return status;
     TDeviceData device;
-    if (const int status = OpenDevice(library, options.Wait, device))
+    if (const int status = BindAndOpenDevice(library, options.Wait, device))
         return status;
     if (options.Json)
         PrintJson(device);

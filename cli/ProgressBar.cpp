@@ -23,7 +23,8 @@ void TProgressBar::Start(const std::string &label, uint64_t bytes) {
 void TProgressBar::Draw() const {
     if (!shown_ || total_ == 0)
         return;
-    const uint64_t reached = std::min(done_ + current_, total_);
+    // The bytes of earlier writes: the current one is still going out.
+    const uint64_t reached = std::min(done_, total_);
     const auto filled = static_cast<int>(reached * BarWidth / total_);
     std::string bar(static_cast<std::size_t>(filled), '#');
     bar.resize(BarWidth, '.');

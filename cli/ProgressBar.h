@@ -1,7 +1,7 @@
 #pragma once
 
 // A one-line progress bar on stderr, drawn only when stderr is a terminal: the region, the
-// pass, and the bytes written of the command's total.
+// pass being written, and the bytes written so far of the command's total.
 
 #include <cstdint>
 #include <string>

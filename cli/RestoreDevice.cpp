@@ -25,10 +25,8 @@ int RunRestore(const TRestoreOptions &options) {
     const std::vector<uint8_t> image(bytes.begin(), bytes.end());
 
     TVendorLibrary library;
-    if (const int status = BindVendorLibrary(library))
-        return status;
     TDeviceData device;
-    if (const int status = OpenDevice(library, options.Wait, device))
+    if (const int status = BindAndOpenDevice(library, options.Wait, device))
         return status;
     const TDeviceRun run = RunOnDevice(
         library, device, "restore", "restored", options.Regions, 1, options.ReportPath,

@@ -15,7 +15,9 @@ void ReadDeviceIdentity(const TVendorLibrary &library, uint32_t index, TDeviceDa
     char name[DeviceNameCapacity] = {};
     uint32_t nameSize = DeviceNameCapacity;
     library.QueryDeviceInfo(index, &nameSize, name);
-    device.DeviceName.assign(name, std::min(nameSize, DeviceNameCapacity));
+    // A size past the text, or one a failed query left at the capacity, reaches only NULs or
+    // stale bytes after the first NUL.
+    device.DeviceName = NameToText(name, std::min(nameSize, DeviceNameCapacity));
 
     uint64_t serial = 0;
     library.GetDeviceSerialNumber(index, &serial);

@@ -1,5 +1,7 @@
 #include "DisplayText.h"
 
+#include <algorithm>
+
 char HexDigit(uint8_t n) {
     const int digit = n & 0x0F;
     return static_cast<char>(digit < 10 ? '0' + digit : digit + 0x37);
@@ -40,6 +42,16 @@ std::string ModeToText(uint8_t mode) {
     default:
         return HexText(mode, 2) + " (???)";
     }
+}
+
+std::string NameToText(const char *name, std::size_t size) {
+    std::string text(name, std::find(name, name + size, '\0'));
+    for (char &c : text) {
+        const auto code = static_cast<unsigned char>(c);
+        if (code < 0x20 || code == 0x7F)
+            c = ' ';
+    }
+    return text;
 }
 
 std::string DecimalText(uint32_t value) { return std::to_string(value); }

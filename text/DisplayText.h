@@ -17,5 +17,8 @@ std::string SerialToText(uint64_t value);
 std::string ModeToText(uint8_t mode);
 // Decimal digits of value, no sign, no leading zeros.
 std::string DecimalText(uint32_t value);
+// A name the device reported in a buffer of size bytes, as text: cut at the first NUL, each
+// control character (below 0x20, and 0x7F) shown as a space, so that it stays on its line.
+std::string NameToText(const char *name, std::size_t size);
 // Uppercase hex digits of value, left-padded with "0" to at least width digits.
 std::string HexText(uint64_t value, int width);

@@ -134,6 +134,8 @@ TSimSettings LoadSimSettings() {
         ReadNumber("VORLIX_SIM_DETECT_ERROR", static_cast<uint64_t>(std::numeric_limits<int>::max()),
                    settings.DetectErrno);
     ReadText("VORLIX_SIM_PRODUCT", settings.Product);
+    settings.HasNameSize = ReadNumber("VORLIX_SIM_NAME_SIZE", UINT32_MAX, settings.NameSize);
+    ReadNumber("VORLIX_SIM_QUERY_STATUS", UINT32_MAX, settings.QueryStatus);
     ReadText("VORLIX_SIM_IMAGE", settings.ImagePath);
     ReadHex("VORLIX_SIM_MODE", 2, settings.Mode);
     ReadHex("VORLIX_SIM_SERIAL", 16, settings.Serial);

@@ -17,6 +17,9 @@ struct TSimSettings {
     bool HasDetectError = false;
     int DetectErrno = 0;
     std::string Product = "TARQO USB-EE Simulated Device";
+    bool HasNameSize = false;
+    uint32_t NameSize = 0; // the name size QueryDeviceInfo reports, whatever the product's length
+    uint32_t QueryStatus = 0;
     std::string ImagePath; // empty: the image lives in memory only
     uint8_t Mode = 0xC2;
     uint64_t Serial = 0x5A170C9321E47B08u;

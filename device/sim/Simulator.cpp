@@ -169,12 +169,20 @@ uint32_t TSimulator::QueryDeviceInfo(uint32_t index, uint32_t *nameSize, char *n
         return DAVLUX_STATUS_INVALID_HANDLE;
     if (nameSize == nullptr || name == nullptr)
         return DAVLUX_STATUS_INVALID_PARAMETER;
+    // A failing query touches neither the size nor the name.
+    if (Settings.QueryStatus != 0)
+        return Settings.QueryStatus;
     const std::string &product = Settings.Product;
-    const uint32_t copied = static_cast<uint32_t>(std::min<size_t>(product.size(), *nameSize));
+    const uint32_t reported = Settings.HasNameSize ? std::min(Settings.NameSize, *nameSize)
+                                                   : static_cast<uint32_t>(std::min<size_t>(product.size(), *nameSize));
+    const uint32_t copied = static_cast<uint32_t>(std::min<size_t>(product.size(), reported));
     std::memcpy(name, product.data(), copied);
-    if (copied < *nameSize)
-        name[copied] = '\0';
-    *nameSize = copied;
+    // A size reported past the name covers a NUL and then stale bytes.
+    for (uint32_t at = copied; at < reported; ++at)
+        name[at] = at == copied ? '\0' : '~';
+    if (reported < *nameSize)
+        name[reported] = '\0';
+    *nameSize = reported;
     return DAVLUX_STATUS_OK;
 }
 

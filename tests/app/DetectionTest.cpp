@@ -8,7 +8,11 @@
 #include "SimulatedDevice.h"
 #include "VendorLibrary.h"
 
+#include <QApplication>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -172,6 +176,70 @@ TEST_F(Startup, ImageHeldByAnotherProgramIsBusyUntilItLetsGo) {
     EXPECT_EQ(other.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), DAVLUX_NO_DEVICE);
     EXPECT_EQ(ThreadLastErrorCode(), 16u);
 }
+
+struct NameCase {
+    std::string Name;
+    std::vector<std::pair<std::string, std::string>> Settings;
+    std::string Line;
+};
+
+void PrintTo(const NameCase &testCase, std::ostream *stream) { *stream << testCase.Name; }
+
+class DeviceName : public Startup, public testing::WithParamInterface<NameCase> {};
+
+// The widest visual line of DeviceMemo against the width its text may take.
+void ExpectEveryLineWithinThePane(const QPlainTextEdit *pane) {
+    const qreal room = pane->viewport()->width() - 2 * pane->document()->documentMargin();
+    for (QTextBlock block = pane->document()->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout *layout = block.layout();
+        for (int n = 0; n < layout->lineCount(); ++n)
+            EXPECT_LE(layout->lineAt(n).naturalTextWidth(), room) << block.text().toStdString();
+    }
+}
+
+TEST_P(DeviceName, ShowsAsOneLineOfTextThatWrapsWithinThePane) {
+    const NameCase &c = GetParam();
+    for (const auto &[setting, value] : c.Settings)
+        sim.Set(setting, value);
+    TAnsweredMessageBoxes boxes({});
+    ASSERT_NO_FATAL_FAILURE(Bind());
+    MakeForm();
+    ASSERT_TRUE(form->FormCreate());
+    form->show();
+    QApplication::processEvents();
+
+    const std::vector<std::string> lines = DeviceLines();
+    EXPECT_EQ(lines.at(0), c.Line);
+    EXPECT_EQ(lines.at(1).rfind("SN: ", 0), 0u) << "the name stays on its line";
+    EXPECT_EQ(lines.size(), 4 + CautionLines.size());
+    auto *pane = form->findChild<QPlainTextEdit *>("DeviceMemo");
+    EXPECT_FALSE(pane->horizontalScrollBar()->isVisible());
+    ExpectEveryLineWithinThePane(pane);
+}
+
+// Names that end near the pane's right edge: the product name grows a character at a time.
+std::vector<NameCase> NameCases() {
+    const std::string w260(260, 'W');
+    std::vector<NameCase> cases = {
+        {"Plain", {{"PRODUCT", "TARQO EE-8K"}}, "Found TARQO EE-8K"},
+        {"NulInside", {{"PRODUCT", "TARQO"}, {"NAME_SIZE", "9"}}, "Found TARQO"},
+        {"SizeBeyondTheText", {{"PRODUCT", "TARQO"}, {"NAME_SIZE", "260"}}, "Found TARQO"},
+        {"QueryFailsWithoutTouchingTheSize", {{"PRODUCT", "TARQO"}, {"QUERY_STATUS", "31"}}, "Found "},
+        {"CarriageReturnLineFeedTab", {{"PRODUCT", "TARQO\r\nEE\t8K"}}, "Found TARQO  EE 8K"},
+        {"OtherControlCharacters", {{"PRODUCT", "\x01TARQO\x7F\x1B"}}, "Found  TARQO  "},
+        {"TwoHundredSixtyCharacters", {{"PRODUCT", w260}}, "Found " + w260},
+        {"MoreThanTheBufferHolds", {{"PRODUCT", w260 + "XYZ"}}, "Found " + w260},
+    };
+    const std::string longName = "TARQO USB-EE Simulated Device Mk II with a long name";
+    for (std::size_t length = 18; length <= 40; ++length) {
+        const std::string name = longName.substr(0, length);
+        cases.push_back({"Length" + std::to_string(length), {{"PRODUCT", name}}, "Found " + name});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DeviceName, testing::ValuesIn(NameCases()),
+                         [](const testing::TestParamInfo<NameCase> &param) { return param.param.Name; });
 
 struct FailureCase {
     const char *name;

@@ -32,7 +32,7 @@ TEST_F(TCliTest, BackupEraseAndRestoreOfAllRegionsGivesBackTheImage) {
     const TCliResult restore = Run({"restore", Path("backup.bin"), "--regions", "pnp,bulk,serial,user", "--force",
                                     "--report", Path("restore.json")});
     EXPECT_EQ(restore.ExitCode, 0) << restore.Err;
-    EXPECT_EQ(Lines(restore.Out),
+    EXPECT_EQ(OutputLines(restore.Out),
               Joined({IdentityLines("00 (erased)", "0000-0000-0000-0000"),
                       {"Restoring PnP...", "Restoring Firmware...", "Restoring SN & Hashes...", "Restoring User Area...",
                        "Done."}}));

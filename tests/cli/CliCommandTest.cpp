@@ -11,7 +11,7 @@ namespace {
 TEST_F(TCliTest, InfoPrintsTheWindowsIdentityLinesAndJsonFields) {
     const TCliResult lines = Run({"info"});
     EXPECT_EQ(lines.ExitCode, 0) << lines.Err;
-    EXPECT_EQ(Lines(lines.Out), IdentityLines());
+    EXPECT_EQ(OutputLines(lines.Out), IdentityLines());
 
     const TCliResult json = Run({"info", "--json"});
     EXPECT_EQ(json.ExitCode, 0) << json.Err;
@@ -29,7 +29,7 @@ TEST_F(TCliTest, DefaultEraseListsTheWindowsLinesAndLeavesBulkAndUserAreaInFacto
     const TCliResult result = Run({"erase"});
 
     EXPECT_EQ(result.ExitCode, 0) << result.Err;
-    EXPECT_EQ(Lines(result.Out), Joined({IdentityLines(), EraseLines("Erasing Firmware..."),
+    EXPECT_EQ(OutputLines(result.Out), Joined({IdentityLines(), EraseLines("Erasing Firmware..."),
                                          EraseLines("Erasing User Area..."), {"Done."}}));
     const TImage image = Sim.Eeprom();
     EXPECT_EQ(image[0], 0xC0);
@@ -49,6 +49,23 @@ TEST_F(TCliTest, DumpPrintsTheDevicesBytesOrWritesThemToAFile) {
     ASSERT_EQ(Run({"dump", "--output", Path("dump.hex"), "--format", "hex"}).ExitCode, 0);
     EXPECT_EQ(ReadFile(Path("dump.hex")), line.Out);
     EXPECT_TRUE(Writes().empty());
+}
+
+TEST_F(TCliTest, ProgressBarGoesToATerminalOnly) {
+    const TCliResult piped = Run({"erase"});
+    ASSERT_EQ(piped.ExitCode, 0);
+    EXPECT_EQ(piped.Err, "");
+
+    // script(1) gives the program a terminal for stdout and stderr alike.
+    QProcess script;
+    script.start("script", {"-qec", QString(VORLIX_CLI) + " erase", "/dev/null"});
+    ASSERT_TRUE(script.waitForFinished(60000));
+    EXPECT_EQ(script.exitCode(), 0);
+    const std::string terminal = script.readAllStandardOutput().toStdString();
+    for (const char *bar : {"Firmware pass 1/4", "Firmware pass 4/4", "User Area pass 4/4", "] 0 of 32672 bytes",
+                            "] 7656 of 32672 bytes", "] 32160 of 32672 bytes", "Done."}) {
+        EXPECT_NE(terminal.find(bar), std::string::npos) << bar << " in " << terminal;
+    }
 }
 
 struct TRegionsCase {
@@ -75,7 +92,7 @@ TEST_P(TRegionsTest, ErasesExactlyTheListedRegions) {
     for (const std::string &heading : c.Headings)
         expected = Joined({expected, EraseLines(heading)});
     expected.push_back("Done.");
-    EXPECT_EQ(Lines(result.Out), expected);
+    EXPECT_EQ(OutputLines(result.Out), expected);
 
     const TImage image = Sim.Eeprom();
     EXPECT_EQ(image[0], c.ModeByte);

@@ -11,7 +11,7 @@ TEST_F(TCliTest, UnplugMidEraseFailsWithTheStatusAndTheRegionInTheReport) {
     const TCliResult result = Run({"erase", "--report", Path("report.json")});
 
     EXPECT_EQ(result.ExitCode, 1);
-    EXPECT_EQ(Lines(result.Out), Joined({IdentityLines(),
+    EXPECT_EQ(OutputLines(result.Out), Joined({IdentityLines(),
                                          {"Erasing Firmware...", " ... pass 1 of 4 (random)",
                                           " ... pass 2 of 4 (zeros)", " ... pass 3 of 4 (ones)",
                                           "error 48F during erase"}}));
@@ -37,7 +37,7 @@ TEST_F(TCliTest, WriteProtectedRangeNamesTheFirstFailingAddress) {
     const TCliResult result = Run({"erase", "--report", Path("report.json")});
 
     EXPECT_EQ(result.ExitCode, 1);
-    const std::vector<std::string> lines = Lines(result.Out);
+    const std::vector<std::string> lines = OutputLines(result.Out);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "verify failed at 1E14");
     const QJsonObject report = ReadJson(Path("report.json"));
@@ -49,6 +49,27 @@ TEST_F(TCliTest, WriteProtectedRangeNamesTheFirstFailingAddress) {
     EXPECT_FALSE(user["verified"].toBool());
     EXPECT_EQ(user["failed_address"].toInt(), 7700);
     EXPECT_FALSE(user.contains("failed_status"));
+}
+
+TEST_F(TCliTest, RestoreOntoAProtectedRangeFailsAtItsFirstAddressWithoutDone) {
+    const TImage backup(8192, 0x5A);
+    WriteFile(Path("backup.bin"), std::string(backup.begin(), backup.end()));
+    Sim.Set("PROTECT", "20-29");
+    const TCliResult result =
+        Run({"restore", Path("backup.bin"), "--regions", "bulk,user", "--report", Path("report.json")});
+
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_EQ(OutputLines(result.Out),
+              Joined({IdentityLines(), {"Restoring Firmware...", "verify failed at 0014"}}));
+    const QJsonObject report = ReadJson(Path("report.json"));
+    EXPECT_EQ(report["result"].toString(), "failed");
+    EXPECT_EQ(ReportRegion(report, "bulk")["failed_address"].toInt(), 20);
+    EXPECT_EQ(ReportRegion(report, "user")["passes_written"].toInt(), 0);
+    // The bulk area got its one write around the kept range; the user area was never written.
+    const TImage image = Sim.Eeprom();
+    EXPECT_TRUE(std::all_of(image.begin() + 8, image.begin() + 20, [](uint8_t b) { return b == 0x5A; }));
+    EXPECT_TRUE(SameBytes(image, Initial, {20, 10}));
+    EXPECT_TRUE(SameBytes(image, Initial, UserSpan));
 }
 
 TEST_F(TCliTest, ShortDumpReadIsAFailureNeverZeros) {
@@ -151,7 +172,7 @@ TEST_F(TCliTest, WaitRescansUntilADeviceIsPluggedIn) {
     const TCliResult result = Run({"info", "--wait", "30"});
 
     EXPECT_EQ(result.ExitCode, 0) << result.Err;
-    EXPECT_EQ(Lines(result.Out), IdentityLines());
+    EXPECT_EQ(OutputLines(result.Out), IdentityLines());
     std::vector<std::string> expected{"ResolveDeviceIndex 4294967293"};
     for (int slot = 0; slot < 32; ++slot)
         expected.push_back("DAVLUX_CloseDevice " + std::to_string(slot));

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
 TImage KnownImage() {
     TImage image(8192);
@@ -25,14 +24,6 @@ bool AllZero(const TImage &image, TSpan span) {
 
 bool SameBytes(const TImage &a, const TImage &b, TSpan span) {
     return std::equal(a.begin() + span.First, a.begin() + span.First + span.Length, b.begin() + span.First);
-}
-
-std::vector<std::string> Lines(const std::string &text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 std::vector<std::string> IdentityLines(const std::string &modeText, const std::string &serialText) {

@@ -37,7 +37,6 @@ TImage KnownImage();
 bool AllZero(const TImage &image, TSpan span);
 bool SameBytes(const TImage &a, const TImage &b, TSpan span);
 
-std::vector<std::string> Lines(const std::string &text);
 std::vector<std::string> IdentityLines(const std::string &modeText = "C2 (firmware)",
                                        const std::string &serialText = KnownSerialText);
 // The heading of a region and its four pass lines.

@@ -4,7 +4,7 @@
 #include "CliFixture.h"
 
 #include <filesystem>
-#include <set>
+#include <map>
 
 namespace {
 
@@ -37,21 +37,51 @@ TEST_F(TCliTest, SigtermMidEraseStopsAtAPassBoundary) {
     EXPECT_EQ(image[0], 0xC2);
 }
 
-TEST_F(TCliTest, RepeatErasesEachDeviceOfASequenceWithAReportEachAndOneSummary) {
+// KnownImage with the serial number a device of the sequence reports.
+TImage ImageWithSerial(uint64_t serial) {
+    TImage image = KnownImage();
+    for (std::size_t i = 0; i < 8; ++i)
+        image[SerialSpan.First + i] = static_cast<uint8_t>(serial >> (8 * i));
+    return image;
+}
+
+// The JSON reports, or the backups, in a folder, by the serial text their names start with.
+std::map<std::string, std::string> FilesBySerial(const std::string &folder) {
+    std::map<std::string, std::string> files;
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        files[entry.path().filename().string().substr(0, 19)] = entry.path().string();
+    return files;
+}
+
+TEST_F(TCliTest, RepeatErasesEachDeviceOfASequenceWithABackupAndAReportEachAndOneSummary) {
     const std::string reports = Path("reports");
+    const std::string backups = Path("backups");
     std::filesystem::create_directory(reports);
+    std::filesystem::create_directory(backups);
+    const TImage first = ImageWithSerial(0x1111222233334444u);
+    const TImage second = ImageWithSerial(0xAAAABBBBCCCCDDDDu);
+    WriteFile(Path("first.bin"), std::string(first.begin(), first.end()));
+    WriteFile(Path("second.bin"), std::string(second.begin(), second.end()));
     Sim.Set("SEQUENCE", "1111222233334444=" + Path("first.bin") + ",AAAABBBBCCCCDDDD=" + Path("second.bin"));
     // The batch ends when no third device comes within the wait.
-    const TCliResult result = Run({"erase", "--repeat", "--wait", "1", "--report", reports});
+    const TCliResult result =
+        Run({"erase", "--repeat", "--wait", "1", "--report", reports, "--backup", backups});
 
     EXPECT_EQ(result.ExitCode, 0) << result.Err;
-    std::set<std::string> serials;
-    for (const auto &entry : std::filesystem::directory_iterator(reports)) {
-        const QJsonObject report = ReadJson(entry.path().string());
+    const std::map<std::string, std::string> reportFiles = FilesBySerial(reports);
+    const std::map<std::string, std::string> backupFiles = FilesBySerial(backups);
+    ASSERT_EQ(reportFiles.size(), 2u);
+    ASSERT_EQ(backupFiles.size(), 2u);
+    for (const auto &[serial, initial] : {std::pair{"1111-2222-3333-4444", first}, {"AAAA-BBBB-CCCC-DDDD", second}}) {
+        SCOPED_TRACE(serial);
+        ASSERT_EQ(reportFiles.count(serial), 1u);
+        const QJsonObject report = ReadJson(reportFiles.at(serial));
         EXPECT_EQ(report["result"].toString(), "erased");
-        serials.insert(report["serial_text_before"].toString().toStdString());
+        EXPECT_EQ(report["serial_text_before"].toString(), serial);
+        ASSERT_EQ(backupFiles.count(serial), 1u);
+        EXPECT_EQ(report["backup"].toString().toStdString(), backupFiles.at(serial));
+        EXPECT_EQ(ReadImageFile(backupFiles.at(serial)), initial);
     }
-    EXPECT_EQ(serials, (std::set<std::string>{"1111-2222-3333-4444", "AAAA-BBBB-CCCC-DDDD"}));
     for (const char *image : {"first.bin", "second.bin"}) {
         SCOPED_TRACE(image);
         const TImage bytes = ReadImageFile(Path(image));
@@ -61,12 +91,29 @@ TEST_F(TCliTest, RepeatErasesEachDeviceOfASequenceWithAReportEachAndOneSummary) 
         EXPECT_TRUE(AllZero(bytes, UserSpan));
     }
 
-    const std::vector<std::string> lines = Lines(result.Out);
+    const std::vector<std::string> lines = OutputLines(result.Out);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Done."), 2);
     const auto summary = std::find(lines.begin(), lines.end(), "Serial               Result   First failure");
     ASSERT_NE(summary, lines.end()) << result.Out;
     EXPECT_EQ(std::vector<std::string>(summary + 1, lines.end()),
               (std::vector<std::string>{"1111-2222-3333-4444  erased   -", "AAAA-BBBB-CCCC-DDDD  erased   -"}));
+}
+
+TEST_F(TCliTest, CtrlCWhileTheBatchWaitsEndsItWithTheSummary) {
+    // One failing device, then none: the batch waits until Ctrl-C.
+    Sim.Set("SEQUENCE", "1111222233334444");
+    Sim.Set("WRITE_STATUS", "31");
+    TCliProcess process({"erase", "--repeat"});
+    ASSERT_TRUE(process.WaitForOutput("error 1F during erase\n"));
+    process.Interrupt();
+    const TCliResult result = process.Finish();
+
+    EXPECT_EQ(result.ExitCode, 1) << result.Err;
+    const std::vector<std::string> lines = OutputLines(result.Out);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+              (std::vector<std::string>{"Serial               Result   First failure",
+                                        "1111-2222-3333-4444  failed   error 1F during erase"}));
 }
 
 } // namespace

@@ -132,6 +132,29 @@ TEST_F(SimTest, QueryDeviceInfoCopiesAtMostTheGivenSize) {
     EXPECT_EQ(Library.GetDeviceSerialNumber(0, noSerial), DAVLUX_STATUS_INVALID_PARAMETER);
 }
 
+TEST_F(SimTest, QueryDeviceInfoCanReportASizePastTheNameOrFailUntouched) {
+    Configure({{"VORLIX_SIM_PRODUCT", "TARQO"}, {"VORLIX_SIM_NAME_SIZE", "9"}});
+    ASSERT_EQ(Library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), 0u);
+    char name[16];
+    std::memset(name, '#', sizeof name);
+    uint32_t nameSize = sizeof name;
+    ASSERT_EQ(Library.QueryDeviceInfo(0, &nameSize, name), DAVLUX_STATUS_OK);
+    EXPECT_EQ(nameSize, 9u);
+    EXPECT_EQ(std::string(name, 11), std::string("TARQO\0~~~\0#", 11));
+    // Never past the caller's size.
+    nameSize = 4;
+    ASSERT_EQ(Library.QueryDeviceInfo(0, &nameSize, name), DAVLUX_STATUS_OK);
+    EXPECT_EQ(nameSize, 4u);
+
+    Configure({{"VORLIX_SIM_PRODUCT", "TARQO"}, {"VORLIX_SIM_QUERY_STATUS", "31"}});
+    ASSERT_EQ(Library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), 0u);
+    std::memset(name, '#', sizeof name);
+    nameSize = sizeof name;
+    EXPECT_EQ(Library.QueryDeviceInfo(0, &nameSize, name), 31u);
+    EXPECT_EQ(nameSize, sizeof name) << "the size is left as it was";
+    EXPECT_EQ(std::string(name, sizeof name), std::string(sizeof name, '#'));
+}
+
 TEST_F(SimTest, UnbindingUnloadsTheLibraryAndRebindingStartsFresh) {
     ASSERT_EQ(Library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), 0u);
     const std::vector<uint8_t> fresh = ReadEeprom();

@@ -182,3 +182,13 @@ TEST_F(FaultTest, NullPointersAreInvalidParameters) {
     EXPECT_EQ(Library.GenericVendorWrite(0, EepromRequest, 0, 0, 1, nullptr), DAVLUX_STATUS_INVALID_PARAMETER);
     EXPECT_EQ(ReadFileBytes(ImagePath()), Original);
 }
+
+TEST_F(FaultTest, ReadLimitGivesShortReadsThatSucceed) {
+    Open({{"VORLIX_SIM_READ_LIMIT", "100"}});
+    std::vector<uint8_t> buffer(EepromBytes, 0xAB);
+    uint32_t size = EepromBytes;
+    EXPECT_EQ(Library.GenericVendorRead(0, EepromRequest, 0, 0, &size, buffer.data()), DAVLUX_STATUS_OK);
+    EXPECT_EQ(size, 100u);
+    EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + 100, Original.begin()));
+    EXPECT_TRUE(std::all_of(buffer.begin() + 100, buffer.end(), [](uint8_t b) { return b == 0xAB; }));
+}

@@ -14,7 +14,8 @@ const char *const SettingNames[] = {
     "VORLIX_SIM_PRODUCT",         "VORLIX_SIM_IMAGE",                "VORLIX_SIM_MODE",
     "VORLIX_SIM_SERIAL",          "VORLIX_SIM_READ_STATUS",          "VORLIX_SIM_WRITE_STATUS",
     "VORLIX_SIM_UNPLUG_AFTER_WRITES", "VORLIX_SIM_PROTECT",          "VORLIX_SIM_PAGE_WRITE_US",
-    "VORLIX_SIM_CALL_LOG",
+    "VORLIX_SIM_CALL_LOG",        "VORLIX_SIM_NAME_SIZE",            "VORLIX_SIM_QUERY_STATUS",
+    "VORLIX_SIM_READ_LIMIT",      "VORLIX_SIM_SEQUENCE",
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <csignal>
+#include <sstream>
 
 namespace {
 
@@ -22,6 +23,14 @@ void Prepare(QProcess &process, const std::vector<std::string> &arguments, const
 }
 
 } // namespace
+
+std::vector<std::string> OutputLines(const std::string &text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    return lines;
+}
 
 TCliResult RunCli(const std::vector<std::string> &arguments, const TEnvironment &environment) {
     TCliProcess process(arguments, environment);

@@ -17,6 +17,9 @@ struct TCliResult {
     std::string Err;
 };
 
+// The lines of what a program printed.
+std::vector<std::string> OutputLines(const std::string &text);
+
 // The program is named by the VORLIX_CLI definition of the test target.
 TCliResult RunCli(const std::vector<std::string> &arguments, const TEnvironment &environment = {});
 

@@ -73,6 +73,28 @@ TEST(ModeToText, NamesTheKnownModesAndMarksOthersUnknown) {
         EXPECT_EQ(ModeToText(c.mode), c.text);
 }
 
+TEST(NameToText, CutsAtTheFirstNulAndShowsControlCharactersAsSpaces) {
+    struct Case {
+        std::string Buffer;
+        std::string Text;
+    };
+    const Case cases[] = {
+        {"TARQO EE-8K", "TARQO EE-8K"},
+        {std::string("TARQO\0stale bytes", 17), "TARQO"},
+        {std::string(260, '\0'), ""},
+        {std::string("\0TARQO", 6), ""},
+        {"TARQO\r\nEE\t8K", "TARQO  EE 8K"},
+        {"\x01\x1F\x7F\x20\x7E", "    ~"},
+        // Bytes from 0x80 up are characters of their own.
+        {"Caf\xE9 \x80\xFF", "Caf\xE9 \x80\xFF"},
+        {"", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(NameToText(c.Buffer.data(), c.Buffer.size()), c.Text) << c.Buffer;
+    // Only size bytes are looked at.
+    EXPECT_EQ(NameToText("TARQO EE", 5), "TARQO");
+}
+
 TEST(DecimalText, HasNoSignAndNoLeadingZeros) {
     EXPECT_EQ(DecimalText(0), "0");
     EXPECT_EQ(DecimalText(31), "31");

@@ -6,6 +6,7 @@
 #include "AnsweredMessageBoxes.h"
 #include "CautionText.h"
 #include "DisplayText.h"
+#include "KnownEeprom.h"
 #include "MainUnit.h"
 #include "UsbLibraryFixture.h"
 
@@ -22,19 +23,7 @@ namespace {
 using TImage = std::vector<uint8_t>;
 
 constexpr uint64_t KnownSerial = 0x5A170C9321E47B08u;
-// The serial string descriptor as the device reports it; the library reads it as hex.
-constexpr const char *KnownSerialDescriptor = "5A170C9321E47B08";
 constexpr uint32_t NotConnectedStatus = 1167;
-
-// Nonzero bytes that differ from their neighbours, so every region shows whether it was
-// written; mode C2 at address 0.
-TImage KnownImage() {
-    TImage image(TEmulatedUsbDevice::EepromSize);
-    for (std::size_t i = 0; i < image.size(); ++i)
-        image[i] = static_cast<uint8_t>((i * 131 + 7) % 255 + 1);
-    image[0] = 0xC2;
-    return image;
-}
 
 QStringList Lines(const std::vector<std::string> &lines) {
     QStringList list;
@@ -86,7 +75,7 @@ protected:
                QString::fromLatin1(CautionText).split('\n') + lines;
     }
 
-    const TImage Initial = KnownImage();
+    const TImage Initial = KnownEepromImage();
     TEmulatedUsbDevice *Device = nullptr;
     TAnsweredMessageBoxes Boxes{{}};
     TDeviceData Data;

@@ -1,0 +1,58 @@
+// A sequence of devices: the first attached at start, each rescan unplugging the attached one
+// or plugging in the next, each device with its own serial number and image file.
+
+#include "SimTestFixture.h"
+
+namespace {
+
+class SequenceTest : public SimTest {
+protected:
+    uint64_t Serial() {
+        uint64_t serial = 0;
+        EXPECT_EQ(Library.GetDeviceSerialNumber(0, &serial), DAVLUX_STATUS_OK);
+        return serial;
+    }
+};
+
+TEST_F(SequenceTest, DevicesComeAndGoOneAfterAnotherAtRescans) {
+    const std::string first = TempPath("first.bin");
+    const std::string second = TempPath("second.bin");
+    Configure({{"VORLIX_SIM_SEQUENCE", "1111222233334444=" + first + ",AAAABBBBCCCCDDDD=" + second},
+               {"VORLIX_SIM_DEVICES", "2"}});
+
+    ASSERT_EQ(Library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), 0u);
+    EXPECT_EQ(Serial(), 0x1111222233334444u);
+    ASSERT_EQ(WriteBytes(7680, {1, 2, 3}), DAVLUX_STATUS_OK);
+
+    // Unplugged: nothing attached, the held index is gone.
+    EXPECT_EQ(Library.GetDevices(), 0u);
+    EXPECT_EQ(Library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), DAVLUX_NO_DEVICE);
+    EXPECT_EQ(ThreadLastErrorCode(), static_cast<uint32_t>(DAVLUX_ERRNO_NO_DEVICE));
+    EXPECT_EQ(WriteBytes(7680, {9}), DAVLUX_STATUS_INVALID_HANDLE);
+
+    // The next device, with its own image.
+    EXPECT_EQ(Library.GetDevices(), 1u);
+    ASSERT_EQ(Library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), 0u);
+    EXPECT_EQ(Serial(), 0xAAAABBBBCCCCDDDDu);
+    EXPECT_NE(ReadEeprom()[7680], 1);
+
+    // After the last one is unplugged, no more come.
+    EXPECT_EQ(Library.GetDevices(), 0u);
+    EXPECT_EQ(Library.GetDevices(), 0u);
+    EXPECT_EQ(Library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), DAVLUX_NO_DEVICE);
+
+    const std::vector<uint8_t> firstImage = ReadFileBytes(first);
+    ASSERT_EQ(firstImage.size(), EepromBytes);
+    EXPECT_EQ(std::vector<uint8_t>(firstImage.begin() + 7680, firstImage.begin() + 7683),
+              (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(ReadFileBytes(second).size(), EepromBytes);
+}
+
+TEST_F(SequenceTest, BadListKeepsTheSingleDevice) {
+    Configure({{"VORLIX_SIM_SEQUENCE", "1111=a.bin,not-hex"}, {"VORLIX_SIM_SERIAL", "42"}});
+    ASSERT_EQ(Library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), 0u);
+    EXPECT_EQ(Serial(), 0x42u);
+    EXPECT_EQ(Library.GetDevices(), 1u);
+}
+
+} // namespace
