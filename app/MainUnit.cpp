@@ -173,7 +173,8 @@ template <typename Command> void TForm1::RunCommand(Command command) {
 
 void TForm1::butEraseClick() {
     RunCommand([this] {
-        EraseCheckedRegions(*this, library_, deviceData_.DeviceIndex, deviceData_.SerialText, deviceData_.ModeText);
+        EraseCheckedRegions(*this, library_, deviceData_.DeviceIndex, deviceData_.SerialText, deviceData_.ModeText,
+                            deviceData_.ModeReadFailed);
     });
 }
 

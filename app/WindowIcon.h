@@ -2,5 +2,5 @@
 
 #include <QIcon>
 
-// The program's icon in every size of the hicolor theme, built into the program.
+// The program's icon in the hicolor theme's sizes up to 128 pixels, built into the program.
 QIcon VorlixIcon();

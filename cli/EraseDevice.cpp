@@ -44,7 +44,8 @@ TDeviceRun EraseHeldDevice(const TVendorLibrary &library, TDeviceData &device, c
                 }
                 report.BackupPath = backupPath;
             }
-            return EraseCheckedRegions(panes, library, device.DeviceIndex, device.SerialText, device.ModeText);
+            return EraseCheckedRegions(panes, library, device.DeviceIndex, device.SerialText, device.ModeText,
+                                       device.ModeReadFailed);
         });
 }
 

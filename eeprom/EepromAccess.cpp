@@ -38,23 +38,28 @@ bool VerifyEeprom(const TEepromDevice &device, uint16_t address, const std::vect
     return true;
 }
 
-bool ReadWholeEeprom(const TEepromDevice &device, std::vector<uint8_t> &image, const std::string &activity,
-                     TEepromFailure &failure) {
-    image.assign(EEPROMSize, 0);
-    uint32_t size = EEPROMSize;
+bool ReadEepromBytes(const TEepromDevice &device, uint16_t address, std::vector<uint8_t> &bytes,
+                     const std::string &activity, TEepromFailure &failure) {
+    const auto asked = static_cast<uint32_t>(bytes.size());
+    uint32_t size = asked;
     const uint32_t status =
-        device.Library.GenericVendorRead(device.DeviceIndex, EEPROMRequest, 0, 0, &size, image.data());
+        device.Library.GenericVendorRead(device.DeviceIndex, EEPROMRequest, address, 0, &size, bytes.data());
     if (status != 0) {
         failure = StatusFailure(status, activity);
         return false;
     }
-    if (size != EEPROMSize) {
+    if (size != asked) {
         failure = {std::nullopt, std::nullopt,
-                   "short read during " + activity + ": " + DecimalText(size) + " of " + DecimalText(EEPROMSize) +
-                       " bytes"};
+                   "short read during " + activity + ": " + DecimalText(size) + " of " + DecimalText(asked) + " bytes"};
         return false;
     }
     return true;
+}
+
+bool ReadWholeEeprom(const TEepromDevice &device, std::vector<uint8_t> &image, const std::string &activity,
+                     TEepromFailure &failure) {
+    image.assign(EEPROMSize, 0);
+    return ReadEepromBytes(device, 0, image, activity, failure);
 }
 
 TEepromFailure EraseFailure(uint32_t status) { return StatusFailure(status, "erase"); }

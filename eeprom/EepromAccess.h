@@ -32,6 +32,12 @@ struct TEepromFailure {
 bool VerifyEeprom(const TEepromDevice &device, uint16_t address, const std::vector<uint8_t> &expected,
                   TEepromFailure &failure);
 
+// Reads bytes.size() bytes at address in one request into bytes. A failed read ("error 1F
+// during verify") and one that returns fewer bytes than asked ("short read during verify:
+// 0 of 1 bytes") are failures; activity names the command in the line.
+bool ReadEepromBytes(const TEepromDevice &device, uint16_t address, std::vector<uint8_t> &bytes,
+                     const std::string &activity, TEepromFailure &failure);
+
 // Reads all EEPROMSize bytes in one request into image. A failed read ("error 1F during dump")
 // and a read that returns fewer bytes than asked ("short read during dump: 4096 of 8192
 // bytes") are failures; activity names the command in the line.

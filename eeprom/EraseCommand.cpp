@@ -54,10 +54,35 @@ void SetModeText(TPanes &panes, std::string &modeText, uint8_t mode) {
     panes.ReplaceDeviceLine(ModeIdentityLine, "EEPROM Mode: " + modeText);
 }
 
-// A device whose mode reads "C2 (firmware)" and whose bulk area is now empty is set to plain
-// mode with one byte at the mode address, unless its Plug and Play region was erased as well.
-TEraseOutcome FixUpMode(TPanes &panes, const TEepromDevice &device, std::string &modeText) {
-    if (modeText != ModeToText(ModeFirmware) || panes.IsChecked(TRegionBox::PlugAndPlay))
+// The mode byte, read once after the bulk erase when start-up could not read it; shown on the
+// mode line. A failed read leaves its line in DeviceMemo and its status in the outcome.
+bool ReadUnknownMode(TPanes &panes, const TEepromDevice &device, std::string &modeText) {
+    std::vector<uint8_t> mode(1);
+    TEepromFailure failure;
+    if (!ReadEepromBytes(device, ModeByte, mode, "verify", failure)) {
+        panes.AppendDeviceLine(failure.Line);
+        TRegionOutcome outcome{TRegionBox::PlugAndPlay, {ModeByte, 1}};
+        outcome.FailedStatus = failure.Status;
+        panes.ModeFixUpFinished(outcome);
+        return false;
+    }
+    SetModeText(panes, modeText, mode[0]);
+    return true;
+}
+
+// Once the bulk area is erased and verified, a device whose mode reads "C2 (firmware)" is set
+// to plain mode with one byte at the mode address. The mode text says what this command did:
+// a Plug and Play region erased earlier in it reads "00 (erased)", while a box ticked after
+// its step had passed changes nothing.
+TEraseOutcome FixUpMode(TPanes &panes, const TEepromDevice &device, std::string &modeText, bool &modeUnknown) {
+    if (modeUnknown) {
+        if (panes.StopRequested())
+            return TEraseOutcome::Stopped;
+        if (!ReadUnknownMode(panes, device, modeText))
+            return TEraseOutcome::Failed;
+        modeUnknown = false;
+    }
+    if (modeText != ModeToText(ModeFirmware))
         return TEraseOutcome::Completed;
     if (panes.StopRequested())
         return TEraseOutcome::Stopped;
@@ -82,16 +107,17 @@ TEraseOutcome EraseNamedRegion(TPanes &panes, const TEepromDevice &device, TRegi
 // Each box is read when its step is reached: events processed during an earlier region may
 // have changed it.
 TEraseOutcome EraseRegions(TPanes &panes, const TEepromDevice &device, std::string &serialText,
-                           std::string &modeText) {
+                           std::string &modeText, bool &modeUnknown) {
     if (panes.IsChecked(TRegionBox::PlugAndPlay)) {
         if (auto outcome = EraseNamedRegion(panes, device, TRegionBox::PlugAndPlay); outcome != TEraseOutcome::Completed)
             return outcome;
         SetModeText(panes, modeText, ModeErased);
+        modeUnknown = false;
     }
     if (panes.IsChecked(TRegionBox::Bulk)) {
         if (auto outcome = EraseNamedRegion(panes, device, TRegionBox::Bulk); outcome != TEraseOutcome::Completed)
             return outcome;
-        if (auto outcome = FixUpMode(panes, device, modeText); outcome != TEraseOutcome::Completed)
+        if (auto outcome = FixUpMode(panes, device, modeText, modeUnknown); outcome != TEraseOutcome::Completed)
             return outcome;
     }
     if (panes.IsChecked(TRegionBox::Serial)) {
@@ -149,11 +175,11 @@ TEraseOutcome EraseRegion(TPanes &panes, const TEepromDevice &device, TRegionBox
 }
 
 TEraseOutcome EraseCheckedRegions(TPanes &panes, const TVendorLibrary &library, uint32_t deviceIndex,
-                                  std::string &serialText, std::string &modeText) {
+                                  std::string &serialText, std::string &modeText, bool &modeUnknown) {
     if (panes.DebugVisible())
         panes.ClearDebug();
     const TEepromDevice device{library, deviceIndex};
-    const TEraseOutcome outcome = EraseRegions(panes, device, serialText, modeText);
+    const TEraseOutcome outcome = EraseRegions(panes, device, serialText, modeText, modeUnknown);
     if (outcome == TEraseOutcome::Completed)
         panes.AppendDeviceLine("Done.");
     return outcome;

@@ -20,10 +20,12 @@ enum class TEraseOutcome {
 };
 
 // serialText and modeText are the device record's texts; they and identity lines 1 and 2 are
-// rewritten for each region that completed. Completed means every ticked region was written
-// and verified (and "Done." was appended).
+// rewritten for each region that completed. modeUnknown is the record's flag that start-up
+// could not read the mode byte (modeText then shows "FF (???)"): the command reads the byte
+// once its bulk area is erased and verified, and clears the flag once the mode is known.
+// Completed means every ticked region was written and verified (and "Done." was appended).
 TEraseOutcome EraseCheckedRegions(TPanes &panes, const TVendorLibrary &library, uint32_t deviceIndex,
-                                  std::string &serialText, std::string &modeText);
+                                  std::string &serialText, std::string &modeText, bool &modeUnknown);
 
 // Writes the four passes over one region, then checks that it reads back as zeros; tells the
 // panes of each pass and, at the end, of the region's outcome.

@@ -10,6 +10,9 @@ struct TDeviceData {
     std::string DeviceName;
     std::string SerialText;
     std::string ModeText;
+    // The start-up read of the EEPROM mode byte failed: ModeText shows "FF (???)" without the
+    // byte being known, until an erase of the bulk area reads it.
+    bool ModeReadFailed = false;
 };
 
 extern TDeviceData DeviceData;

@@ -25,6 +25,7 @@ void ReadDeviceIdentity(const TVendorLibrary &library, uint32_t index, TDeviceDa
 
     uint8_t mode = 0xFF;
     uint32_t size = 1;
-    library.GenericVendorRead(index, EEPROMRequest, ModeByte, 0, &size, &mode);
+    const uint32_t status = library.GenericVendorRead(index, EEPROMRequest, ModeByte, 0, &size, &mode);
     device.ModeText = ModeToText(mode);
+    device.ModeReadFailed = status != 0 || size != 1;
 }

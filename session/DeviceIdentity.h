@@ -6,5 +6,6 @@
 #include <cstdint>
 
 // Asks the device at index for its name, serial number and EEPROM mode. Statuses are not
-// examined: a serial left unfilled shows as zeros, an unread mode byte as "FF (???)".
+// examined but one: a serial left unfilled shows as zeros, and an unread mode byte as
+// "FF (???)" with the record's ModeReadFailed set.
 void ReadDeviceIdentity(const TVendorLibrary &library, uint32_t index, TDeviceData &device);

@@ -3,6 +3,7 @@
 // The real window over a fresh simulated device, shown and painted, for the figures below.
 
 #include "MainUnit.h"
+#include "Median.h"
 #include "SimDevice.h"
 
 #include <QPlainTextEdit>
@@ -36,4 +37,3 @@ private:
 
 // Seconds since an arbitrary start, from a monotonic clock.
 double Now();
-double Median(std::vector<double> values);

@@ -5,6 +5,7 @@
 #include "BareLibusbLoop.h"
 #include "EmulatedUsbDevice.h"
 #include "LibraryLoop.h"
+#include "Median.h"
 
 #include <algorithm>
 #include <chrono>
@@ -18,12 +19,6 @@ namespace {
 constexpr uint16_t VendorId = 0xc0de;
 constexpr uint16_t ProductId = 0x0001;
 constexpr double RatioGoal = 1.10;
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 double TimeMs(const std::function<bool()> &operation, bool &ok) {
     const auto start = std::chrono::steady_clock::now();

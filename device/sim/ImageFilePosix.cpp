@@ -38,6 +38,12 @@ bool ReadAll(int fd, uint8_t *data, std::size_t size, off_t offset) {
     return MoveAll(pread, fd, data, size, offset);
 }
 
+mode_t CurrentUmask() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
 std::string Describe(const std::string &path, const char *what, int error) {
     return "VORLIX_SIM_IMAGE: " + path + ": " + what + ": " + std::strerror(error);
 }
@@ -94,8 +100,9 @@ int TImageFile::Create(const std::string &path, const std::vector<uint8_t> &defa
         error = Describe(path, "cannot be created", reason);
         return reason;
     }
-    // Locked before it has its name, so no other program can take it in between.
-    int reason = flock(fd, LOCK_EX | LOCK_NB) == 0 && fchmod(fd, 0644) == 0 ? 0 : errno;
+    // Locked before it has its name, so no other program can take it in between; made
+    // readable as a file opened with mode 0644 would be.
+    int reason = flock(fd, LOCK_EX | LOCK_NB) == 0 && fchmod(fd, 0644 & ~CurrentUmask()) == 0 ? 0 : errno;
     if (reason == 0 && (!WriteAll(fd, defaultBytes.data(), defaultBytes.size(), 0) || fsync(fd) != 0))
         reason = errno;
     if (reason != 0) {

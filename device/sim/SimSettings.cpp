@@ -118,6 +118,31 @@ void ReadSequence(const char *name, std::vector<TSimSequenceDevice> &target) {
     target = std::move(devices);
 }
 
+// "N,FIRST-LAST,...": numbers from 1 and ranges of them.
+void ReadNumberRanges(const char *name, std::vector<std::pair<uint64_t, uint64_t>> &target) {
+    const char *text = Variable(name);
+    if (text == nullptr)
+        return;
+    std::vector<std::pair<uint64_t, uint64_t>> ranges;
+    const std::string list = text;
+    for (std::size_t start = 0; start <= list.size();) {
+        const std::size_t comma = std::min(list.find(',', start), list.size());
+        const std::string item = list.substr(start, comma - start);
+        const std::size_t dash = item.find('-');
+        uint64_t low = 0;
+        uint64_t high = 0;
+        if (!ParseNumber(item.substr(0, dash), UINT64_MAX, low) ||
+            !ParseNumber(dash == std::string::npos ? item : item.substr(dash + 1), UINT64_MAX, high) || low == 0 ||
+            low > high) {
+            ReportBadValue(name, text, "a list \"N,FIRST-LAST,...\" of numbers from 1");
+            return;
+        }
+        ranges.emplace_back(low, high);
+        start = comma + 1;
+    }
+    target = std::move(ranges);
+}
+
 void ReadText(const char *name, std::string &target) {
     if (const char *text = Variable(name))
         target = text;
@@ -140,6 +165,7 @@ TSimSettings LoadSimSettings() {
     ReadHex("VORLIX_SIM_MODE", 2, settings.Mode);
     ReadHex("VORLIX_SIM_SERIAL", 16, settings.Serial);
     ReadNumber("VORLIX_SIM_READ_STATUS", UINT32_MAX, settings.ReadStatus);
+    ReadNumberRanges("VORLIX_SIM_FAILING_READS", settings.FailingReads);
     ReadNumber("VORLIX_SIM_WRITE_STATUS", UINT32_MAX, settings.WriteStatus);
     settings.HasReadLimit = ReadNumber("VORLIX_SIM_READ_LIMIT", UINT32_MAX, settings.ReadLimit);
     settings.HasUnplugAfterWrites =

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // One device of a sequence: attached in turn, each with its own serial number and image file.
@@ -24,6 +25,8 @@ struct TSimSettings {
     uint8_t Mode = 0xC2;
     uint64_t Serial = 0x5A170C9321E47B08u;
     uint32_t ReadStatus = 0;
+    // Which reads ReadStatus fails, as ranges of read numbers counted from 1; empty: every read.
+    std::vector<std::pair<uint64_t, uint64_t>> FailingReads;
     uint32_t WriteStatus = 0;
     bool HasReadLimit = false;
     uint32_t ReadLimit = 0;

@@ -53,6 +53,7 @@ void TSimulator::LoadLocked() {
     SequencePosition = 0;
     DetectErrorArmed = Settings.HasDetectError;
     WritesDone = 0;
+    ReadsDone = 0;
     Open.fill(false);
     for (auto &image : Images)
         image.reset();
@@ -206,6 +207,15 @@ bool TSimulator::IsUnpluggedLocked() const {
     return Settings.HasUnplugAfterWrites && WritesDone >= Settings.UnplugAfterWrites;
 }
 
+bool TSimulator::ReadFailsLocked() const {
+    if (Settings.ReadStatus == 0)
+        return false;
+    if (Settings.FailingReads.empty())
+        return true;
+    return std::any_of(Settings.FailingReads.begin(), Settings.FailingReads.end(),
+                       [this](const auto &range) { return range.first <= ReadsDone && ReadsDone <= range.second; });
+}
+
 uint32_t TSimulator::CheckTransferLocked(uint8_t request, uint16_t value, uint16_t indexField, uint32_t size) const {
     // The device stalls any request but the EEPROM one, and any EEPROM request with an index.
     if (request != EepromRequest || indexField != 0)
@@ -228,7 +238,8 @@ uint32_t TSimulator::GenericVendorRead(uint32_t index, uint8_t request, uint16_t
         return DAVLUX_STATUS_INVALID_PARAMETER;
     if (const uint32_t status = CheckTransferLocked(request, value, indexField, *size))
         return status;
-    if (Settings.ReadStatus != 0)
+    ++ReadsDone;
+    if (ReadFailsLocked())
         return Settings.ReadStatus;
     // A short read: fewer bytes than asked, the count in size, and success.
     if (Settings.HasReadLimit)

@@ -35,6 +35,8 @@ private:
     void CloseLocked(uint32_t index);
     bool IsOpenLocked(uint32_t index) const { return index < Slots && Open[index]; }
     bool IsUnpluggedLocked() const;
+    // Whether the read just counted fails with the configured read status.
+    bool ReadFailsLocked() const;
     // The request checks shared by reads and writes; 0 when the transfer may go ahead.
     uint32_t CheckTransferLocked(uint8_t request, uint16_t value, uint16_t indexField, uint32_t size) const;
 
@@ -47,6 +49,7 @@ private:
     std::size_t SequencePosition = 0;
     bool DetectErrorArmed = false;
     uint64_t WritesDone = 0;
+    uint64_t ReadsDone = 0;
     std::array<bool, Slots> Open{};
     std::array<std::unique_ptr<TEepromImage>, Slots> Images;
 };

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -113,6 +114,47 @@ TEST_F(Startup, UnreadableModeByteShowsAsUnknown) {
     ASSERT_TRUE(form->FormCreate());
     EXPECT_EQ(DeviceLines().at(2), "EEPROM Mode: FF (???)");
 }
+
+struct UnreadableModeCase {
+    const char *Name;
+    const char *Mode;
+    const char *ModeLine;
+    bool PlainModeWritten;
+};
+
+void PrintTo(const UnreadableModeCase &testCase, std::ostream *stream) { *stream << testCase.Name; }
+
+class UnreadableModeAtStart : public Startup, public testing::WithParamInterface<UnreadableModeCase> {};
+
+// Only the start-up read of the mode byte fails; the erase reads the byte after the bulk area.
+TEST_P(UnreadableModeAtStart, IsReadAfterTheBulkEraseAndDecidesTheFixUp) {
+    const UnreadableModeCase &c = GetParam();
+    sim.Set("MODE", c.Mode);
+    sim.Set("READ_STATUS", "31");
+    sim.Set("FAILING_READS", "1");
+    TAnsweredMessageBoxes boxes({});
+    ASSERT_NO_FATAL_FAILURE(Bind());
+    MakeForm();
+    ASSERT_TRUE(form->FormCreate());
+    EXPECT_EQ(DeviceLines().at(2), "EEPROM Mode: FF (???)");
+    EXPECT_TRUE(device.ModeReadFailed);
+
+    form->findChild<QPushButton *>("butErase")->click();
+    const std::vector<std::string> lines = DeviceLines();
+    EXPECT_EQ(lines.at(2), c.ModeLine);
+    EXPECT_EQ(lines.back(), "Done.");
+    EXPECT_FALSE(device.ModeReadFailed);
+    const std::vector<std::string> calls = sim.CallLog();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "GenericVendorWrite 0 162 0 0 1 C0"), c.PlainModeWritten ? 1 : 0);
+    EXPECT_EQ(sim.Eeprom().at(0), 0xC0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, UnreadableModeAtStart,
+                         testing::Values(UnreadableModeCase{"Firmware", "C2", "EEPROM Mode: C0 (plain)", true},
+                                         UnreadableModeCase{"Plain", "C0", "EEPROM Mode: C0 (plain)", false}),
+                         [](const testing::TestParamInfo<UnreadableModeCase> &param) {
+                             return std::string(param.param.Name);
+                         });
 
 // Plugging a device in while the box says there is none, then pressing Retry.
 void ExpectRetryFindsThePluggedInDevice(Startup &test, TSimulatedDevice &sim, bool withClose) {

@@ -114,16 +114,22 @@ TEST(Program, AnyArgumentShowsTheDebugPane) {
     }
 }
 
-// The window shows the project's icon, in each size of the hicolor theme as drawn for it, and
-// names the menu entry it belongs to.
+// The window shows the project's icon, in each size of the hicolor theme up to 128 pixels as
+// drawn for it, and names the menu entry it belongs to.
 TEST(Program, WindowCarriesTheProgramsIcon) {
-    const QStringList sizes = QDir(VORLIX_ICON_FOLDER).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    ASSERT_FALSE(sizes.isEmpty());
+    constexpr int LargestWindowIcon = 128;
+    QStringList sizes;
+    for (const QString &size : QDir(VORLIX_ICON_FOLDER).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (size.section('x', 0, 0).toInt() <= LargestWindowIcon)
+            sizes.append(size);
+    }
+    ASSERT_GE(sizes.size(), 5);
     bool inspected = false;
     InspectShownWindow({"vorlix"}, [&](QWidget &window) {
         inspected = true;
         EXPECT_EQ(QGuiApplication::desktopFileName(), "vorlix");
         const QIcon icon = window.windowIcon();
+        EXPECT_EQ(icon.availableSizes().size(), sizes.size());
         for (const QString &size : sizes) {
             // Premultiplied, so that fully transparent pixels compare equal whatever their colour.
             const QImage drawn = QImage(QString(VORLIX_ICON_FOLDER) + "/" + size + "/vorlix.png")

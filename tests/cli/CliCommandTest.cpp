@@ -51,6 +51,24 @@ TEST_F(TCliTest, DumpPrintsTheDevicesBytesOrWritesThemToAFile) {
     EXPECT_TRUE(Writes().empty());
 }
 
+TEST_F(TCliTest, VersionHelpAndUsageErrors) {
+    const TCliResult version = Run({"--version"});
+    EXPECT_EQ(version.ExitCode, 0);
+    EXPECT_EQ(version.Out, std::string("vorlix-cli ") + PROJECT_VERSION + "\n");
+    const TCliResult help = Run({"erase", "--help"});
+    EXPECT_EQ(help.ExitCode, 0);
+    for (const char *option : {"--regions", "--force", "--backup", "--overwrite", "--report", "--wait", "--repeat"})
+        EXPECT_NE(help.Out.find(option), std::string::npos) << option;
+    for (const std::vector<std::string> &arguments : std::vector<std::vector<std::string>>{
+             {}, {"wipe"}, {"info", "--output", "x"}, {"dump", "--format", "oct"}, {"info", "--wait", "soon"},
+             {"restore", "--regions", "bulk"}}) {
+        const TCliResult usage = Run(arguments);
+        EXPECT_EQ(usage.ExitCode, 2) << usage.Err;
+        EXPECT_NE(usage.Err.find("vorlix-cli: "), std::string::npos);
+    }
+    EXPECT_TRUE(Sim.CallLog().empty());
+}
+
 TEST_F(TCliTest, ProgressBarGoesToATerminalOnly) {
     const TCliResult piped = Run({"erase"});
     ASSERT_EQ(piped.ExitCode, 0);

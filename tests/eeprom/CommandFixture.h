@@ -27,7 +27,7 @@ protected:
         ModeText = ModeToText(mode);
         Panes = std::make_unique<TRecordingPanes>(SerialText, ModeText);
     }
-    void Erase() { EraseCheckedRegions(*Panes, Sim->Library, Sim->DeviceIndex, SerialText, ModeText); }
+    void Erase() { EraseCheckedRegions(*Panes, Sim->Library, Sim->DeviceIndex, SerialText, ModeText, ModeUnknown); }
     void Dump() { DumpEeprom(*Panes, Sim->Library, Sim->DeviceIndex); }
 
     TImage Initial;
@@ -35,6 +35,7 @@ protected:
     std::unique_ptr<TRecordingPanes> Panes;
     std::string SerialText;
     std::string ModeText;
+    bool ModeUnknown = false;
 };
 
 inline TImage WithZeros(TImage image, std::initializer_list<TEepromRegion> regions) {

@@ -3,6 +3,8 @@
 
 #include "CommandFixture.h"
 
+#include <algorithm>
+
 namespace {
 
 using TEraseTest = TCommandTest;
@@ -99,6 +101,86 @@ INSTANTIATE_TEST_SUITE_P(
                       TModeCase{"BulkOnUnknown", 0xFF, {TRegionBox::Bulk}, "FF (???)", false}),
     TCaseName());
 
+// Start-up could not read the mode byte: the mode line shows "FF (???)", and the command reads
+// the byte once after the bulk area is erased and verified (here the device's first read is
+// the bulk area's check, its second the mode byte).
+struct TUnknownModeCase {
+    const char *Name;
+    uint8_t Mode;
+    std::set<TRegionBox> Boxes;
+    TSettings Settings;
+    std::string ModeLine;
+    bool PlainModeWritten;
+    int ModeByteReads; // the one read of the mode byte, and the fix-up's read-back check
+    bool StillUnknown;
+    std::string LastLine;
+};
+
+void PrintTo(const TUnknownModeCase &testCase, std::ostream *out) { *out << testCase.Name; }
+
+class TUnknownModeTest : public TCommandTest, public ::testing::WithParamInterface<TUnknownModeCase> {};
+
+TEST_P(TUnknownModeTest, ReadsTheModeByteAfterTheBulkEraseAndAppliesTheFixUp) {
+    const TUnknownModeCase &c = GetParam();
+    Start(c.Mode, c.Settings);
+    ModeText = ModeToText(0xFF);
+    ModeUnknown = true;
+    Panes->DeviceLines[2] = "EEPROM Mode: FF (???)";
+    Panes->Checked = c.Boxes;
+    Erase();
+
+    EXPECT_EQ(Panes->DeviceLines[2], c.ModeLine);
+    EXPECT_EQ(Panes->Progress().back(), c.LastLine);
+    const std::vector<std::string> calls = Sim->CallLog();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "GenericVendorRead 0 162 0 0 1"), c.ModeByteReads);
+    std::size_t modeWrites = 0;
+    for (const TWriteCall &write : Sim->Writes())
+        if (write.Address == ModeByte && write.Size == 1)
+            ++modeWrites;
+    EXPECT_EQ(modeWrites, c.PlainModeWritten ? 1u : 0u);
+
+    const bool done = c.LastLine == "Done.";
+    EXPECT_EQ(ModeUnknown, c.StillUnknown);
+    TImage expected = WithZeros(Initial, {BulkRegion});
+    if (c.Boxes.count(TRegionBox::PlugAndPlay))
+        expected = WithZeros(expected, {PlugAndPlayRegion});
+    if (done && c.Boxes.count(TRegionBox::User))
+        expected = WithZeros(expected, {UserRegion});
+    if (c.PlainModeWritten)
+        expected[ModeByte] = ModePlain;
+    EXPECT_EQ(FirstDifference(Sim->Image(), expected), -1);
+}
+
+const std::set<TRegionBox> DefaultBoxes{TRegionBox::Bulk, TRegionBox::User};
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, TUnknownModeTest,
+    ::testing::Values(
+        TUnknownModeCase{"FirmwareDevice", 0xC2, DefaultBoxes, {}, "EEPROM Mode: C0 (plain)", true, 2, false, "Done."},
+        TUnknownModeCase{"PlainDevice", 0xC0, DefaultBoxes, {}, "EEPROM Mode: C0 (plain)", false, 1, false, "Done."},
+        TUnknownModeCase{"ErasedDevice", 0x00, DefaultBoxes, {}, "EEPROM Mode: 00 (erased)", false, 1, false, "Done."},
+        // The second read fails as well: its error ends the command, the mode stays unknown.
+        TUnknownModeCase{"ModeReadFailsAgain",
+                         0xC2,
+                         DefaultBoxes,
+                         {{"VORLIX_SIM_READ_STATUS", "31"}, {"VORLIX_SIM_FAILING_READS", "2"}},
+                         "EEPROM Mode: FF (???)",
+                         false,
+                         1,
+                         true,
+                         "error 1F during verify"},
+        // An erased Plug and Play region makes the mode known: nothing to read.
+        TUnknownModeCase{"PlugAndPlayErasedFirst",
+                         0xC2,
+                         {TRegionBox::PlugAndPlay, TRegionBox::Bulk},
+                         {},
+                         "EEPROM Mode: 00 (erased)",
+                         false,
+                         0,
+                         false,
+                         "Done."}),
+    TCaseName());
+
 TEST_F(TEraseTest, SecondBulkEraseAfterFixUpWritesNoModeByte) {
     Start(ModeFirmware);
     Panes->Checked = {TRegionBox::Bulk};
@@ -175,12 +257,22 @@ TEST_F(TEraseTest, BoxesAreReadWhenTheirStepIsReached) {
     };
     Erase();
 
-    // Plug and Play was past; being ticked now it cancels the fix-up. The serial step comes later.
+    // Plug and Play was past, so its region was not erased and the firmware-mode device still
+    // gets its fix-up. The serial step comes later.
     EXPECT_EQ(Panes->Progress(),
               Joined({RegionLines("Erasing Firmware..."), RegionLines("Erasing SN & Hashes..."), {"Done."}}));
-    EXPECT_EQ(Panes->DeviceLines[2], "EEPROM Mode: C2 (firmware)");
+    EXPECT_EQ(Panes->DeviceLines[2], "EEPROM Mode: C0 (plain)");
     EXPECT_EQ(Panes->DeviceLines[1], "SN: 0000-0000-0000-0000");
-    EXPECT_EQ(FirstDifference(Sim->Image(), WithZeros(Initial, {BulkRegion, SerialRegion})), -1);
+    TImage expected = WithZeros(Initial, {BulkRegion, SerialRegion});
+    expected[ModeByte] = ModePlain;
+    EXPECT_EQ(FirstDifference(Sim->Image(), expected), -1);
+    // The plain mode byte is written and read back right after the bulk area's check.
+    const std::vector<std::string> calls = Sim->CallLog();
+    const auto modeWrite = std::find(calls.begin(), calls.end(), "GenericVendorWrite 0 162 0 0 1 C0");
+    ASSERT_NE(modeWrite, calls.end());
+    ASSERT_NE(modeWrite + 1, calls.end());
+    EXPECT_EQ(*(modeWrite - 1), "GenericVendorRead 0 162 8 0 7656");
+    EXPECT_EQ(*(modeWrite + 1), "GenericVendorRead 0 162 0 0 1");
 }
 
 struct TStopCase {

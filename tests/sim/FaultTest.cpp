@@ -40,6 +40,26 @@ TEST_F(FaultTest, ReadStatusFailsEveryReadAndLeavesTheBufferAlone) {
     }
 }
 
+TEST_F(FaultTest, FailingReadsLimitTheReadStatusToTheNumberedReads) {
+    Open({{"VORLIX_SIM_READ_STATUS", "31"}, {"VORLIX_SIM_FAILING_READS", "2,4-5"}});
+    std::vector<uint32_t> statuses;
+    for (int n = 1; n <= 6; ++n) {
+        uint8_t byte = 0;
+        uint32_t size = 1;
+        statuses.push_back(Library.GenericVendorRead(0, EepromRequest, 0, 0, &size, &byte));
+    }
+    EXPECT_EQ(statuses, (std::vector<uint32_t>{0, 31, 0, 31, 31, 0}));
+
+    for (const char *bad : {"0", "3-2", "x", "1,,2"}) {
+        ::testing::internal::CaptureStderr();
+        Open({{"VORLIX_SIM_READ_STATUS", "31"}, {"VORLIX_SIM_FAILING_READS", bad}});
+        EXPECT_NE(::testing::internal::GetCapturedStderr().find("VORLIX_SIM_FAILING_READS"), std::string::npos) << bad;
+        uint8_t byte = 0;
+        uint32_t size = 1;
+        EXPECT_EQ(Library.GenericVendorRead(0, EepromRequest, 0, 0, &size, &byte), 31u) << "every read fails: " << bad;
+    }
+}
+
 TEST_F(FaultTest, WriteStatusFailsEveryWriteAndWritesNothing) {
     for (const char *status : {"29", "121"}) {
         SCOPED_TRACE(status);

@@ -12,7 +12,7 @@ const char *const Settings[] = {
     "DEVICES",      "DEVICES_AFTER_RESCAN", "DETECT_ERROR", "PRODUCT",           "IMAGE",
     "MODE",         "SERIAL",               "READ_STATUS",  "WRITE_STATUS",      "UNPLUG_AFTER_WRITES",
     "PROTECT",      "PAGE_WRITE_US",        "CALL_LOG",     "READ_LIMIT",        "SEQUENCE",
-    "NAME_SIZE",    "QUERY_STATUS",
+    "NAME_SIZE",    "QUERY_STATUS",         "FAILING_READS",
 };
 
 void ClearSettings() {
