@@ -1,10 +1,9 @@
 #include "MainUnit.h"
 
 #include "CautionText.h"
+#include "DeviceCommands.h"
 #include "DeviceDetection.h"
 #include "DeviceIdentity.h"
-#include "DumpCommand.h"
-#include "EraseCommand.h"
 #include "IdentityLines.h"
 #include "MessageBox.h"
 #include "WindowAccessibility.h"
@@ -172,14 +171,11 @@ template <typename Command> void TForm1::RunCommand(Command command) {
 }
 
 void TForm1::butEraseClick() {
-    RunCommand([this] {
-        EraseCheckedRegions(*this, library_, deviceData_.DeviceIndex, deviceData_.SerialText, deviceData_.ModeText,
-                            deviceData_.ModeReadFailed);
-    });
+    RunCommand([this] { EraseHeldDevice(*this, library_, deviceData_); });
 }
 
 void TForm1::butDumpClick() {
-    RunCommand([this] { DumpEeprom(*this, library_, deviceData_.DeviceIndex); });
+    RunCommand([this] { DumpHeldDevice(*this, library_, deviceData_); });
 }
 
 void TForm1::butCloseClick() { close(); }

@@ -2,10 +2,9 @@
 
 #include "CautionText.h"
 #include "ControlIds.h"
+#include "DeviceCommands.h"
 #include "DeviceDetection.h"
 #include "DeviceIdentity.h"
-#include "DumpCommand.h"
-#include "EraseCommand.h"
 #include "IdentityLines.h"
 #include "TextPane.h"
 #include "WindowFont.h"
@@ -249,13 +248,11 @@ template <typename Command> void TForm1::RunCommand(Command command) {
 }
 
 void TForm1::butEraseClick() {
-    RunCommand([this] {
-        EraseCheckedRegions(*this, library_, deviceData_.DeviceIndex, deviceData_.SerialText, deviceData_.ModeText);
-    });
+    RunCommand([this] { EraseHeldDevice(*this, library_, deviceData_); });
 }
 
 void TForm1::butDumpClick() {
-    RunCommand([this] { DumpEeprom(*this, library_, deviceData_.DeviceIndex); });
+    RunCommand([this] { DumpHeldDevice(*this, library_, deviceData_); });
 }
 
 void TForm1::butCloseClick() { Close(); }
