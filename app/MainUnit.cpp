@@ -1,10 +1,10 @@
 #include "MainUnit.h"
 
 #include "CautionText.h"
+#include "DeviceCommands.h"
 #include "DeviceDetection.h"
 #include "DeviceIdentity.h"
-#include "DumpCommand.h"
-#include "EraseCommand.h"
+#include "IdentityLines.h"
 #include "MessageBox.h"
 #include "WindowAccessibility.h"
 
@@ -153,10 +153,7 @@ bool TForm1::FormCreate() {
         return false;
     ReadDeviceIdentity(library_, *index, deviceData_);
     ProcessPendingEvents();
-    InsertDeviceLine(0, "Found " + deviceData_.DeviceName);
-    InsertDeviceLine(1, "SN: " + deviceData_.SerialText);
-    InsertDeviceLine(2, "EEPROM Mode: " + deviceData_.ModeText);
-    InsertDeviceLine(3, "");
+    InsertIdentityLines(*this, deviceData_);
     if (debugMode_)
         ShowDebug();
     return true;
@@ -174,14 +171,11 @@ template <typename Command> void TForm1::RunCommand(Command command) {
 }
 
 void TForm1::butEraseClick() {
-    RunCommand([this] {
-        EraseCheckedRegions(*this, library_, deviceData_.DeviceIndex, deviceData_.SerialText, deviceData_.ModeText,
-                            deviceData_.ModeReadFailed);
-    });
+    RunCommand([this] { EraseHeldDevice(*this, library_, deviceData_); });
 }
 
 void TForm1::butDumpClick() {
-    RunCommand([this] { DumpEeprom(*this, library_, deviceData_.DeviceIndex); });
+    RunCommand([this] { DumpHeldDevice(*this, library_, deviceData_); });
 }
 
 void TForm1::butCloseClick() { close(); }

@@ -1,7 +1,5 @@
 #include "VendorLibrary.h"
 
-#include <cerrno>
-
 namespace {
 
 template <typename Fn>
@@ -77,5 +75,3 @@ uint32_t TVendorLibrary::GetDevices() const { return getDevices_(); }
 uint32_t TVendorLibrary::CloseDevice(uint32_t index) const {
     return CloseDeviceEntry != nullptr ? CloseDeviceEntry(index) : 0;
 }
-
-uint32_t ThreadLastErrorCode() { return static_cast<uint32_t>(errno); }

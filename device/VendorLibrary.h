@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DynamicLibrary.h"
+#include "ThreadLastError.h"
 #include "davlux.h"
 
 #include <cstdint>
@@ -10,8 +11,12 @@
 // DAVLUX_CloseDevice. The calls pass straight through; statuses are the library's.
 class TVendorLibrary {
 public:
-    // The library's file name for the system loader (the counterpart of DAVLUX.dll).
+    // The library's file name for the system loader.
+#ifdef _WIN32
+    static constexpr const char *FileName = "DAVLUX.dll";
+#else
     static constexpr const char *FileName = "libdavlux.so";
+#endif
 
     // Opens the library and binds its entries. On failure nothing stays bound and error
     // names the library and, where one is missing, the entry.
@@ -43,6 +48,3 @@ private:
     GetDevicesFn getDevices_ = nullptr;
     CloseDeviceFn CloseDeviceEntry = nullptr;
 };
-
-// The calling thread's last-error code, where ResolveDeviceIndex leaves its reason.
-uint32_t ThreadLastErrorCode();

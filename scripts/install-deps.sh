@@ -12,6 +12,7 @@ packages=(
   xvfb xauth scrot
   fonts-liberation fonts-dejavu-core
   dpkg-dev fakeroot file lintian desktop-file-utils appstream librsvg2-bin
+  g++-mingw-w64-x86-64-posix wine wine64 fonts-wine zip
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with warnings as errors, and runs every test headless.
+# Installs what is missing, builds with warnings as errors, and runs every test headless: the
+# Linux build's, then the Windows build's under Wine (scripts/test-windows.sh).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VORLIX_BUILD_DIR:-$root/build}"
@@ -7,3 +8,4 @@ build="${VORLIX_BUILD_DIR:-$root/build}"
 "$root/scripts/build.sh" -DVORLIX_WERROR=ON
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 300
+"$root/scripts/test-windows.sh"

@@ -12,8 +12,8 @@ class TEepromImage {
 public:
     void UseMemory(std::vector<uint8_t> bytes);
     // Opens the image file, creating it with defaultBytes when it does not exist. On failure
-    // returns the errno to report (EBUSY while another program holds the file, EINVAL for a
-    // file of the wrong size) and sets error.
+    // returns the last-error code to report (ImageFileBusy while another program holds the
+    // file, ImageFileWrongSize for a file of the wrong size) and sets error.
     int UseFile(const std::string &path, const std::vector<uint8_t> &defaultBytes, std::string &error);
     bool IsFileBacked() const { return File.IsOpen(); }
 

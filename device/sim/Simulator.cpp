@@ -86,7 +86,7 @@ int TSimulator::OpenLocked(uint32_t index) {
             if (failure != 0) {
                 std::fprintf(stderr, "libdavlux (simulated): %s\n", error.c_str());
                 // An image problem must not pass for "no device" or "too many devices".
-                return failure == DAVLUX_ERRNO_NO_DEVICE || failure == DAVLUX_ERRNO_TOO_MANY ? EIO : failure;
+                return failure == DAVLUX_ERRNO_NO_DEVICE || failure == DAVLUX_ERRNO_TOO_MANY ? ImageFileIoError : failure;
             }
         } else {
             image->UseMemory(std::move(defaultBytes));

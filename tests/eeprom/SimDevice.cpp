@@ -1,20 +1,15 @@
 #include "SimDevice.h"
 
-#include <dlfcn.h>
+#include "TestPlatform.h"
 
-#include <cstdlib>
 #include <sstream>
 
 namespace {
 
 // Makes the loaded simulator read its settings again, for tests that share one process.
 void ReloadSimulator() {
-    void *handle = dlopen(TVendorLibrary::FileName, RTLD_NOW | RTLD_NOLOAD);
-    if (handle == nullptr)
-        return;
-    if (auto reload = reinterpret_cast<void (*)()>(dlsym(handle, "VorlixSim_Reload")))
+    if (auto reload = reinterpret_cast<void (*)()>(LoadedLibraryEntry(TVendorLibrary::FileName, "VorlixSim_Reload")))
         reload();
-    dlclose(handle);
 }
 
 std::vector<uint8_t> HexToBytes(const std::string &hex) {
@@ -48,7 +43,7 @@ int FirstDifference(const TImage &actual, const TImage &expected) {
 TSimDevice::TSimDevice(const TImage &image, const std::vector<std::pair<std::string, std::string>> &settings) {
     Sim.WriteImage(image);
     for (const auto &[name, value] : settings)
-        setenv(name.c_str(), value.c_str(), 1);
+        SetEnvironmentValue(name, value);
 
     if (!Library.Bind(TVendorLibrary::FileName, Error))
         return;

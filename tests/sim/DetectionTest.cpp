@@ -1,8 +1,7 @@
 #include "SimTestFixture.h"
 
-#include <dlfcn.h>
+#include "TestPlatform.h"
 
-#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -37,9 +36,9 @@ const TDetectionCase DetectionCases[] = {
 
 class DetectionTest : public SimTest, public ::testing::WithParamInterface<TDetectionCase> {};
 
-// errno is preset to a value no case expects, so an unset errno shows.
+// The last-error code is preset to a value no case expects, so an unset code shows.
 void ExpectResolve(const TVendorLibrary &library, uint32_t result, int expectedErrno) {
-    errno = 12345;
+    SetThreadLastErrorCode(12345);
     EXPECT_EQ(library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), result);
     if (result == DAVLUX_NO_DEVICE) {
         EXPECT_EQ(static_cast<int>(ThreadLastErrorCode()), expectedErrno);
@@ -75,7 +74,7 @@ TEST_F(SimTest, OpensDevicesByIndexBelowTheAttachedCount) {
     EXPECT_EQ(Library.ResolveDeviceIndex(2), 2u);
     EXPECT_EQ(Library.ResolveDeviceIndex(0), 0u);
     for (uint32_t index : {3u, 31u, 32u, DAVLUX_NO_DEVICE}) {
-        errno = 0;
+        SetThreadLastErrorCode(0);
         EXPECT_EQ(Library.ResolveDeviceIndex(index), DAVLUX_NO_DEVICE) << index;
         EXPECT_EQ(ThreadLastErrorCode(), 2u) << index;
     }
@@ -161,7 +160,7 @@ TEST_F(SimTest, UnbindingUnloadsTheLibraryAndRebindingStartsFresh) {
     const std::vector<uint8_t> fresh = ReadEeprom();
     ASSERT_EQ(WriteBytes(7680, {0x00, 0x11}), DAVLUX_STATUS_OK);
     Library.Unbind();
-    EXPECT_EQ(dlopen(TVendorLibrary::FileName, RTLD_NOW | RTLD_NOLOAD), nullptr) << "still loaded after dlclose";
+    EXPECT_FALSE(LibraryIsLoaded(TVendorLibrary::FileName)) << "still loaded after unbinding";
     std::string error;
     ASSERT_TRUE(Library.Bind(TVendorLibrary::FileName, error)) << error;
     ASSERT_EQ(Library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), 0u);

@@ -1,34 +1,26 @@
+#include "ImageFileFixture.h"
 #include "OtherProgram.h"
-#include "SimTestFixture.h"
-
-#include <sys/resource.h>
+#include "sim/ImageFile.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
 #include <set>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace {
 
-uint64_t LittleEndianAt(const std::vector<uint8_t> &bytes, size_t address) {
-    uint64_t value = 0;
-    for (unsigned i = 0; i < 8; ++i)
-        value |= static_cast<uint64_t>(bytes[address + i]) << (8 * i);
-    return value;
-}
-
-class ImageFileTest : public SimTest {
-protected:
-    void UseImage(std::vector<std::pair<std::string, std::string>> settings = {}) {
-        settings.emplace_back("VORLIX_SIM_IMAGE", ImagePath());
-        Configure(settings);
-    }
-    std::string ImagePath() const { return TempPath("eeprom.bin"); }
-};
+// What detection reports for an image in a missing folder: the system's own code on Windows;
+// here ENOENT, which would read as "no device", so the simulator gives EIO instead.
+#ifdef _WIN32
+constexpr uint32_t MissingFolder = ERROR_PATH_NOT_FOUND;
+constexpr uint32_t MissingFolderReported = ERROR_PATH_NOT_FOUND;
+#else
+constexpr uint32_t MissingFolder = ENOENT;
+constexpr uint32_t MissingFolderReported = ImageFileIoError;
+#endif
 
 } // namespace
 
@@ -87,14 +79,14 @@ TEST_F(ImageFileTest, RefusesAnImageOfTheWrongSize) {
         const std::vector<uint8_t> contents(size, 0x42);
         WriteFileBytes(ImagePath(), contents);
         UseImage();
-        errno = 0;
+        SetThreadLastErrorCode(0);
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(Library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), DAVLUX_NO_DEVICE);
-        EXPECT_EQ(ThreadLastErrorCode(), 22u);
+        EXPECT_EQ(ThreadLastErrorCode(), static_cast<uint32_t>(ImageFileWrongSize));
         EXPECT_NE(::testing::internal::GetCapturedStderr().find(ImagePath()), std::string::npos)
             << "the message names the image file";
         EXPECT_EQ(Library.ResolveDeviceIndex(0), DAVLUX_NO_DEVICE);
-        EXPECT_EQ(ThreadLastErrorCode(), 22u);
+        EXPECT_EQ(ThreadLastErrorCode(), static_cast<uint32_t>(ImageFileWrongSize));
         EXPECT_EQ(ReadFileBytes(ImagePath()), contents) << "the file is left as it was";
     }
 }
@@ -112,44 +104,16 @@ TEST_F(ImageFileTest, BadModeAndSerialFallBackToTheDefaults) {
     EXPECT_EQ(LittleEndianAt(file, 7664), 0x5A170C9321E47B08u);
 }
 
-namespace {
-
-// Entries of folder, by name.
-std::set<std::string> FolderEntries(const std::string &folder) {
-    std::set<std::string> names;
-    for (const auto &entry : std::filesystem::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
-// Runs check in a child process under a file-size limit of limitBytes (SIGXFSZ ignored, so a
-// write past the limit fails with EFBIG instead of killing the child). The child's exit status
-// is 0 when check returned an empty text; otherwise the text goes to stderr.
-[[noreturn]] void RunUnderFileSizeLimit(rlim_t limitBytes, const std::function<std::string()> &check) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{limitBytes, limitBytes};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    const std::string failure = check();
-    std::fputs(failure.c_str(), stderr);
-    std::_Exit(failure.empty() ? 0 : 1);
-}
-
-void ExpectUnderFileSizeLimit(rlim_t limitBytes, const std::function<std::string()> &check) {
-    EXPECT_EXIT(RunUnderFileSizeLimit(limitBytes, check), ::testing::ExitedWithCode(0), "");
-}
-
-} // namespace
-
 TEST_F(ImageFileTest, ImageInAMissingFolderIsNeitherNoDeviceNorTooMany) {
     const std::string path = TempPath("no-such-folder/eeprom.bin");
     Configure({{"VORLIX_SIM_IMAGE", path}});
     for (int attempt = 0; attempt < 2; ++attempt) {
-        errno = 0;
+        SetThreadLastErrorCode(0);
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(Library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), DAVLUX_NO_DEVICE);
-        EXPECT_EQ(ThreadLastErrorCode(), static_cast<uint32_t>(EIO));
+        EXPECT_EQ(ThreadLastErrorCode(), MissingFolderReported);
         const std::string messages = ::testing::internal::GetCapturedStderr();
-        EXPECT_NE(messages.find(path + ": cannot be created: No such file or directory"), std::string::npos)
+        EXPECT_NE(messages.find(path + ": cannot be created: " + SystemErrorText(MissingFolder)), std::string::npos)
             << messages;
         Library.GetDevices();
     }
@@ -163,10 +127,10 @@ TEST_F(ImageFileTest, TwoProgramsOnOneImageTakeTurns) {
     ASSERT_EQ(other.SetupError(), "");
 
     // While this one holds the device, the other finds it busy.
-    errno = 0;
+    SetThreadLastErrorCode(0);
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(other.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), DAVLUX_NO_DEVICE);
-    EXPECT_EQ(ThreadLastErrorCode(), static_cast<uint32_t>(EBUSY));
+    EXPECT_EQ(ThreadLastErrorCode(), static_cast<uint32_t>(ImageFileBusy));
     const std::string messages = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(messages.find(ImagePath() + " is in use by another program"), std::string::npos) << messages;
 
@@ -180,11 +144,13 @@ TEST_F(ImageFileTest, TwoProgramsOnOneImageTakeTurns) {
     EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 3), (std::vector<uint8_t>{0x11, 0x22, 0x33}));
     ASSERT_EQ(other.GenericVendorWrite(0, EepromRequest, 7680, 0, 1, bytes + 2), DAVLUX_STATUS_OK);
 
-    errno = 0;
+    SetThreadLastErrorCode(0);
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(Library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), DAVLUX_NO_DEVICE);
+    // Read before anything else runs: on Windows any later call may reset the code.
+    const uint32_t busy = ThreadLastErrorCode();
     ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(ThreadLastErrorCode(), static_cast<uint32_t>(EBUSY));
+    EXPECT_EQ(busy, static_cast<uint32_t>(ImageFileBusy));
 
     // Unloading the other's library lets go too; reopened here, the image is read afresh.
     other.Unload();
@@ -194,41 +160,3 @@ TEST_F(ImageFileTest, TwoProgramsOnOneImageTakeTurns) {
     EXPECT_EQ(eeprom, ReadFileBytes(ImagePath()));
 }
 
-TEST_F(ImageFileTest, FailedCreationLeavesNoFileBehind) {
-    UseImage();
-    ExpectUnderFileSizeLimit(4096, [this] {
-        errno = 0;
-        if (Library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE) != DAVLUX_NO_DEVICE)
-            return std::string("the device opened");
-        if (ThreadLastErrorCode() != static_cast<uint32_t>(EFBIG))
-            return "errno " + std::to_string(ThreadLastErrorCode());
-        return std::string();
-    });
-    EXPECT_EQ(FolderEntries(std::filesystem::path(ImagePath()).parent_path().string()), std::set<std::string>{});
-
-    // Without the limit the same creation makes the whole image.
-    ASSERT_EQ(Library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), 0u);
-    EXPECT_EQ(ReadFileBytes(ImagePath()).size(), EepromBytes);
-    EXPECT_EQ(FolderEntries(std::filesystem::path(ImagePath()).parent_path().string()),
-              std::set<std::string>{"eeprom.bin"});
-}
-
-TEST_F(ImageFileTest, WriteCutShortServesWhatTheFileHolds) {
-    UseImage();
-    ASSERT_EQ(Library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), 0u);
-    const std::vector<uint8_t> before = ReadFileBytes(ImagePath());
-    // The file takes the bulk-area write up to the limit at 4096 and refuses the rest.
-    ExpectUnderFileSizeLimit(4096, [this, &before] {
-        const std::vector<uint8_t> zeros(7656, 0x00);
-        const uint32_t status = WriteBytes(8, zeros);
-        if (status != DAVLUX_STATUS_WRITE_FAULT)
-            return "status " + std::to_string(status);
-        std::vector<uint8_t> expected = before;
-        std::fill(expected.begin() + 8, expected.begin() + 4096, uint8_t{0});
-        if (ReadFileBytes(ImagePath()) != expected)
-            return std::string("the file does not hold the part written");
-        if (ReadEeprom() != expected)
-            return std::string("the device serves other bytes than the file holds");
-        return std::string();
-    });
-}

@@ -1,20 +1,18 @@
+#include "TestPlatform.h"
 #include "VendorLibrary.h"
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
-// Run with the library built without DAVLUX_CloseDevice first on the loader's path.
+// Run with the library built without DAVLUX_CloseDevice first on the loader's path (on
+// Windows: beside the test program).
 TEST(SimNoCloseTest, BindsWithoutTheCloseEntryAndStillWorks) {
     TVendorLibrary library;
     std::string error;
     ASSERT_TRUE(library.Bind(TVendorLibrary::FileName, error)) << error;
     EXPECT_FALSE(library.HasCloseDevice());
-    void *handle = dlopen(TVendorLibrary::FileName, RTLD_NOW | RTLD_NOLOAD);
-    ASSERT_NE(handle, nullptr);
-    EXPECT_EQ(dlsym(handle, "DAVLUX_CloseDevice"), nullptr);
-    EXPECT_NE(dlsym(handle, "VorlixSim_Reload"), nullptr);
-    dlclose(handle);
+    ASSERT_TRUE(LibraryIsLoaded(TVendorLibrary::FileName));
+    EXPECT_EQ(LoadedLibraryEntry(TVendorLibrary::FileName, "DAVLUX_CloseDevice"), nullptr);
+    EXPECT_NE(LoadedLibraryEntry(TVendorLibrary::FileName, "VorlixSim_Reload"), nullptr);
 
     ASSERT_EQ(library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), 0u);
     EXPECT_EQ(library.CloseDevice(0), DAVLUX_STATUS_OK) << "the binding stands in for the missing entry";

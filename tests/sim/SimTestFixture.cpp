@@ -1,10 +1,8 @@
 #include "SimTestFixture.h"
 
+#include "TestPlatform.h"
 #include "sim/VorlixSim.h"
 
-#include <dlfcn.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,10 +22,8 @@ const char *const SettingNames[] = {
 
 void SimTest::SetUp() {
     for (const char *name : SettingNames)
-        unsetenv(name);
-    std::string pattern = (std::filesystem::temp_directory_path() / "vorlix-sim-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    TempDirectory = pattern;
+        UnsetEnvironmentValue(name);
+    TempDirectory = MakeTemporaryFolder();
     std::string error;
     ASSERT_TRUE(Library.Bind(TVendorLibrary::FileName, error)) << error;
     Reload();
@@ -40,20 +36,18 @@ void SimTest::TearDown() {
 }
 
 void SimTest::Reload() {
-    // The library the binding opened; RTLD_NOLOAD only looks it up.
-    void *handle = dlopen(TVendorLibrary::FileName, RTLD_NOW | RTLD_NOLOAD);
-    ASSERT_NE(handle, nullptr) << dlerror();
-    auto reload = reinterpret_cast<VorlixSimReloadFn>(dlsym(handle, "VorlixSim_Reload"));
+    // The library the binding opened.
+    ASSERT_TRUE(LibraryIsLoaded(TVendorLibrary::FileName));
+    auto reload = reinterpret_cast<VorlixSimReloadFn>(LoadedLibraryEntry(TVendorLibrary::FileName, "VorlixSim_Reload"));
     ASSERT_NE(reload, nullptr) << "the simulated library exports VorlixSim_Reload";
     reload();
-    dlclose(handle);
 }
 
 void SimTest::Configure(const std::vector<std::pair<std::string, std::string>> &settings) {
     for (const char *name : SettingNames)
-        unsetenv(name);
+        UnsetEnvironmentValue(name);
     for (const auto &[name, value] : settings)
-        setenv(name.c_str(), value.c_str(), 1);
+        SetEnvironmentValue(name, value);
     Reload();
 }
 

@@ -1,14 +1,13 @@
 #include "OtherProgram.h"
 
-#include <dlfcn.h>
+#include "TestPlatform.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace {
 
 template <typename TEntry> void Look(void *handle, const char *name, TEntry &entry, std::string &error) {
-    entry = reinterpret_cast<TEntry>(dlsym(handle, name));
+    entry = reinterpret_cast<TEntry>(LibraryFileEntry(handle, name));
     if (entry == nullptr && error.empty())
         error = std::string("the copy lacks ") + name;
 }
@@ -16,24 +15,19 @@ template <typename TEntry> void Look(void *handle, const char *name, TEntry &ent
 } // namespace
 
 TOtherProgram::TOtherProgram() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vorlix-other-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        error_ = "cannot make a temporary folder";
-        return;
-    }
-    folder_ = pattern;
-    const std::filesystem::path copy = std::filesystem::path(folder_) / "libdavlux-other.so";
+    folder_ = MakeTemporaryFolder();
+    const std::filesystem::path library(VORLIX_SIM_LIBRARY_FILE);
+    const std::filesystem::path copy =
+        std::filesystem::path(folder_) / (library.stem().string() + "-other" + library.extension().string());
     std::error_code failure;
     if (!std::filesystem::copy_file(VORLIX_SIM_LIBRARY_FILE, copy, failure)) {
         error_ = "cannot copy " + std::string(VORLIX_SIM_LIBRARY_FILE) + ": " + failure.message();
         return;
     }
     // Opened by path: the loader takes this file as a library of its own, not the one loaded.
-    handle_ = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle_ == nullptr) {
-        error_ = dlerror();
+    handle_ = LoadLibraryFile(copy.string(), error_);
+    if (handle_ == nullptr)
         return;
-    }
     Look(handle_, "ResolveDeviceIndex", ResolveDeviceIndex, error_);
     Look(handle_, "GetDevices", GetDevices, error_);
     Look(handle_, "DAVLUX_CloseDevice", CloseDevice, error_);
@@ -43,7 +37,7 @@ TOtherProgram::TOtherProgram() {
 
 void TOtherProgram::Unload() {
     if (handle_ != nullptr)
-        dlclose(handle_);
+        UnloadLibraryFile(handle_);
     handle_ = nullptr;
 }
 

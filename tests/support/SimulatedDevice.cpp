@@ -1,10 +1,10 @@
 #include "SimulatedDevice.h"
 
-#include <cstdlib>
+#include "TestPlatform.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <stdexcept>
 
 namespace {
 
@@ -17,17 +17,14 @@ const char *const Settings[] = {
 
 void ClearSettings() {
     for (const char *setting : Settings)
-        unsetenv((std::string("VORLIX_SIM_") + setting).c_str());
+        UnsetEnvironmentValue(std::string("VORLIX_SIM_") + setting);
 }
 
 } // namespace
 
 TSimulatedDevice::TSimulatedDevice() {
     ClearSettings();
-    std::string pattern = (std::filesystem::temp_directory_path() / "vorlix-sim-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("cannot make a temporary folder");
-    folder_ = pattern;
+    folder_ = MakeTemporaryFolder();
     imagePath_ = folder_ + "/eeprom.bin";
     logPath_ = folder_ + "/calls.log";
     Set("IMAGE", imagePath_);
@@ -41,7 +38,7 @@ TSimulatedDevice::~TSimulatedDevice() {
 }
 
 void TSimulatedDevice::Set(const std::string &setting, const std::string &value) {
-    setenv(("VORLIX_SIM_" + setting).c_str(), value.c_str(), 1);
+    SetEnvironmentValue("VORLIX_SIM_" + setting, value);
 }
 
 void TSimulatedDevice::WriteImage(const std::vector<uint8_t> &image) {

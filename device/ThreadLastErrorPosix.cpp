@@ -1,0 +1,10 @@
+#include "ThreadLastError.h"
+
+#include <cerrno>
+#include <cstring>
+
+uint32_t ThreadLastErrorCode() { return static_cast<uint32_t>(errno); }
+
+void SetThreadLastErrorCode(uint32_t code) { errno = static_cast<int>(code); }
+
+std::string SystemErrorText(uint32_t code) { return std::strerror(static_cast<int>(code)); }

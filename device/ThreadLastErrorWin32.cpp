@@ -1,0 +1,20 @@
+#include "ThreadLastError.h"
+
+#include <windows.h>
+
+uint32_t ThreadLastErrorCode() { return GetLastError(); }
+
+void SetThreadLastErrorCode(uint32_t code) { SetLastError(code); }
+
+std::string SystemErrorText(uint32_t code) {
+    char *text = nullptr;
+    const DWORD length =
+        FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<char *>(&text), 0, nullptr);
+    std::string message = length > 0 && text != nullptr ? std::string(text, length) : "error " + std::to_string(code);
+    LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ' ||
+                                message.back() == '.'))
+        message.pop_back();
+    return message;
+}

@@ -1,0 +1,41 @@
+# Sourced by the scripts that run the Windows build: a private Wine prefix under the Windows
+# build folder, and one Wine server for the whole run, started with the display already set and
+# with its standard streams detached, so that no service it starts holds the caller's pipes.
+# Expects $build (the Windows build folder) and $DISPLAY; `stop_wine_session` ends the server.
+
+export WINEPREFIX="$build/wineprefix"
+export WINEARCH=win64
+export WINEDEBUG=-all
+# No Mono or Gecko installer prompts: the programs need neither.
+export WINEDLLOVERRIDES="mscoree=d;mshtml=d"
+
+wine_detached() {
+  setsid "$@" </dev/null >>"$build/wine-session.log" 2>&1
+}
+
+start_wine_session() {
+  mkdir -p "$build"
+  : >"$build/wine-session.log"
+  if [ ! -f "$WINEPREFIX/.vorlix-ready" ]; then
+    rm -rf "$WINEPREFIX"
+    wine_detached wineboot --init
+    wine_detached wineserver --wait
+    # A virtual desktop: Wine draws the window frames itself, and windows take the focus and
+    # keys without a window manager.
+    wine_detached wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f
+    wine_detached wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 800x600 /f
+    # Wine's own fonts (fonts-wine): Marlett draws the caption buttons, and "MS Sans Serif"
+    # and Tahoma are the faces of the window and the system's dialogs.
+    cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
+    wine_detached wineserver --wait
+    touch "$WINEPREFIX/.vorlix-ready"
+  fi
+  # A server that stays for the whole run, then the prefix's services under it.
+  wine_detached wineserver --persistent &
+  wine_detached wine wineboot &
+  wait
+}
+
+stop_wine_session() {
+  wineserver --kill 2>/dev/null || true
+}

@@ -1,0 +1,88 @@
+// Starting vorlix.exe where DAVLUX.dll is missing, lacks an entry, or lies only in the working
+// directory and on PATH: a box naming the library (and the entry), exit status 1, and the
+// planted library never loaded.
+
+#include "DrivenProgram.h"
+#include "SimulatedDevice.h"
+#include "TestPlatform.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int BoxTextId = 0xFFFF;
+
+class Win32Binding : public testing::Test {
+protected:
+    void SetUp() override {
+        programFolder_ = MakeTemporaryFolder();
+        workFolder_ = MakeTemporaryFolder();
+        program_ = (fs::path(programFolder_) / "vorlix.exe").string();
+        fs::copy_file(VORLIX_PROGRAM, program_);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(programFolder_, ignored);
+        fs::remove_all(workFolder_, ignored);
+    }
+    // Runs the copy of vorlix.exe, answers its box and returns the box's text and the exit status.
+    std::pair<std::string, int> Run(const std::string &searchPath = "") {
+        TDrivenProgram program(program_, {}, workFolder_, searchPath);
+        EXPECT_TRUE(program.Started());
+        HWND box = program.WaitForWindow("#32770", "Vorlix");
+        EXPECT_NE(box, nullptr) << "no box";
+        std::string text;
+        if (box != nullptr) {
+            text = WindowText(GetDlgItem(box, BoxTextId));
+            Click(GetDlgItem(box, IDOK));
+        }
+        return {text, program.WaitForExit()};
+    }
+
+    TSimulatedDevice sim;
+    std::string programFolder_;
+    std::string workFolder_;
+    std::string program_;
+};
+
+TEST_F(Win32Binding, MissingLibraryIsNamedAndTheProgramExits) {
+    const auto [text, status] = Run();
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(text.find("The vendor USB library DAVLUX.dll could not be loaded: error 126"), std::string::npos)
+        << text;
+}
+
+TEST_F(Win32Binding, MissingRequiredEntryIsNamedAndTheProgramExits) {
+    fs::copy_file(INCOMPLETE_LIBRARY_FILE, fs::path(programFolder_) / "DAVLUX.dll");
+    const auto [text, status] = Run();
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(text, "The vendor USB library DAVLUX.dll lacks the required entry GetDevices.");
+}
+
+TEST_F(Win32Binding, LibraryInTheWorkingDirectoryOrOnPathIsNeverLoaded) {
+    // The simulator would log its first call; it must never get one.
+    fs::copy_file(SIM_LIBRARY_FILE, fs::path(workFolder_) / "DAVLUX.dll");
+    const auto [text, status] = Run(workFolder_);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(text.find("DAVLUX.dll could not be loaded"), std::string::npos) << text;
+    EXPECT_TRUE(sim.CallLog().empty());
+}
+
+TEST_F(Win32Binding, LibraryBesideTheProgramIsTheOneLoaded) {
+    // The same planted library in the working directory, and the simulator beside the program.
+    fs::copy_file(INCOMPLETE_LIBRARY_FILE, fs::path(workFolder_) / "DAVLUX.dll");
+    fs::copy_file(SIM_LIBRARY_FILE, fs::path(programFolder_) / "DAVLUX.dll");
+    TDrivenProgram program(program_, {}, workFolder_, workFolder_);
+    ASSERT_TRUE(program.Started());
+    HWND form = program.WaitForWindow("TForm1", "Vorlix");
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(sim.CallLog().empty());
+    PostMessageA(form, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.WaitForExit(), 0);
+}
+
+} // namespace

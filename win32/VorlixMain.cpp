@@ -1,0 +1,57 @@
+#include "VorlixMain.h"
+
+#include "DeviceData.h"
+#include "MainUnit.h"
+#include "VendorLibrary.h"
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cstdio>
+
+namespace {
+
+// Tells the user why the program cannot start: on the error stream, and in a box.
+void ReportBindingFailure(const std::string &error) {
+    std::fprintf(stderr, "vorlix: %s\n", error.c_str());
+    MessageBoxA(nullptr, error.c_str(), "Vorlix", MB_OK | MB_ICONERROR);
+}
+
+int RunMessageLoop(TForm1 &form) {
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0)
+        form.Dispatch(message);
+    return static_cast<int>(message.wParam);
+}
+
+} // namespace
+
+int VorlixMain(int argc) {
+    TVendorLibrary library;
+    std::string error;
+    if (!library.Bind(TVendorLibrary::FileName, error)) {
+        ReportBindingFailure(error);
+        return 1;
+    }
+
+    INITCOMMONCONTROLSEX controls{};
+    controls.dwSize = sizeof controls;
+    controls.dwICC = ICC_BAR_CLASSES;
+    InitCommonControlsEx(&controls);
+    int status = 0;
+    {
+        // Any argument at all turns on the debug pane.
+        TForm1 Form1(library, DeviceData, argc > 1);
+        if (!Form1.Create()) {
+            ReportBindingFailure("The window could not be made.");
+            status = 1;
+        } else if (Form1.FormCreate()) {
+            Form1.Show();
+            status = RunMessageLoop(Form1);
+        }
+    }
+    library.Unbind();
+    DeviceData = TDeviceData{};
+    return status;
+}
