@@ -1,23 +1,10 @@
 #include "Figures.h"
 
 #include "BenchWindow.h"
+#include "ModelledTime.h"
 
 #include <cstdio>
 #include <string>
-
-namespace {
-
-constexpr uint32_t PageSize = 32;
-
-// The time the simulator models for the writes it logged.
-double ModelledSeconds(const TSimDevice &device, uint32_t pageWriteMicroseconds) {
-    uint64_t pages = 0;
-    for (const TWriteCall &write : device.Writes())
-        pages += (write.Address + write.Size - 1) / PageSize - write.Address / PageSize + 1;
-    return static_cast<double>(pages * pageWriteMicroseconds) / 1e6;
-}
-
-} // namespace
 
 void ReportEraseFigure(int runs, uint32_t pageWriteMicroseconds) {
     std::vector<double> ratios, wallTimes;

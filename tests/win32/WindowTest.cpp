@@ -233,6 +233,36 @@ TEST_F(Win32Window, CloseDuringAnEraseStopsAtThePassBoundary) {
     EXPECT_TRUE(std::equal(after.begin() + 7680, after.end(), before.begin() + 7680)) << "user area untouched";
 }
 
+TEST_F(Win32Window, NoSecondCommandStartsWhileOneRuns) {
+    sim.Set("PAGE_WRITE_US", "2000");
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Click(Control(ControlId::butErase));
+    ASSERT_TRUE(WaitUntil([&] { return DeviceMemoEndsWith(" ... pass 1 of 4 (random)"); }));
+    // Handled between passes, while the erase runs: neither starts anything.
+    Click(Control(ControlId::butErase));
+    Click(Control(ControlId::butDump));
+    ASSERT_TRUE(WaitUntil([&] { return DeviceMemoEndsWith("Done."); }));
+    const std::vector<std::string> lines = DeviceLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Erasing Firmware..."), 1);
+    EXPECT_FALSE(IsWindowVisible(Control(ControlId::memoDebug))) << "no dump ran";
+    const std::vector<std::string> calls = sim.CallNames();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "GenericVendorWrite 0 162 8 0 7656"), 4);
+    CloseAndExpectExit();
+}
+
+TEST_F(Win32Window, MnemonicsToggleTheirBoxes) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    // Alt+P, Alt+B, Alt+S, Alt+U as the keyboard delivers them: WM_SYSCHAR with the Alt bit.
+    const char keys[] = {'p', 'b', 's', 'u'};
+    const int expected[] = {BST_CHECKED, BST_UNCHECKED, BST_CHECKED, BST_UNCHECKED};
+    for (int box = 0; box < 4; ++box) {
+        HWND check = Control(ControlId::PNPCheck + box);
+        PostMessageA(Control(ControlId::DeviceMemo), WM_SYSCHAR, static_cast<WPARAM>(keys[box]), 1 | (1 << 29));
+        EXPECT_TRUE(WaitUntil([&] { return SendMessageA(check, BM_GETCHECK, 0, 0) == expected[box]; })) << keys[box];
+    }
+    CloseAndExpectExit();
+}
+
 TEST_F(Win32Window, NoDeviceBoxOffersRetryAndCancelAndCancelEndsWithoutAWindow) {
     sim.Set("DEVICES", "0");
     HWND box = StartAtBox("Vorlix - No Device Found");
