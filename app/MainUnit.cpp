@@ -6,6 +6,7 @@
 #include "DeviceIdentity.h"
 #include "IdentityLines.h"
 #include "MessageBox.h"
+#include "WindowLayout.h"
 #include "WindowAccessibility.h"
 
 #include <QCheckBox>
@@ -21,15 +22,6 @@
 #include <QTextCursor>
 
 namespace {
-
-// The client area and the places of the controls that keep their distance to the right or
-// bottom edge, as laid out at this size.
-constexpr int ClientWidth = 427;
-constexpr int ClientHeight = 315;
-constexpr int StatusBarHeight = 19;
-constexpr int BottomButtonsDistance = ClientHeight - 272;
-constexpr int DebugRightDistance = ClientWidth - (192 + 226);
-constexpr int DebugBottomDistance = ClientHeight - (136 + 131);
 
 QPlainTextEdit *MakePane(QWidget *parent, const char *name, const char *accessibleName) {
     auto *pane = new QPlainTextEdit(parent);
@@ -58,6 +50,8 @@ QPushButton *MakeButton(QWidget *parent, const char *name, const char *caption, 
     button->setAutoDefault(false);
     return button;
 }
+
+QRect Rect(const TPlace &place) { return QRect(place.Left, place.Top, place.Width, place.Height); }
 
 QTextCursor CursorAtLine(QPlainTextEdit *pane, int n) {
     return QTextCursor(pane->document()->findBlockByNumber(n));
@@ -136,13 +130,12 @@ void TForm1::resizeEvent(QResizeEvent *event) {
 }
 
 void TForm1::PlaceAnchoredControls() {
-    const int w = width();
-    const int h = height();
-    DeviceMemo->setGeometry(0, 0, 185, h - StatusBarHeight);
-    StatusBar1->setGeometry(0, h - StatusBarHeight, w, StatusBarHeight);
-    butClose->move(192, h - BottomButtonsDistance);
-    butDump->move(272, h - BottomButtonsDistance);
-    memoDebug->setGeometry(192, 136, w - 192 - DebugRightDistance, h - 136 - DebugBottomDistance);
+    const TAnchoredPlaces places = AnchoredPlaces(width(), height());
+    DeviceMemo->setGeometry(Rect(places.DeviceMemo));
+    StatusBar1->setGeometry(Rect(places.StatusBar1));
+    butClose->setGeometry(Rect(places.butClose));
+    butDump->setGeometry(Rect(places.butDump));
+    memoDebug->setGeometry(Rect(places.memoDebug));
 }
 
 bool TForm1::FormCreate() {

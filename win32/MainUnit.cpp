@@ -8,19 +8,11 @@
 #include "IdentityLines.h"
 #include "TextPane.h"
 #include "WindowFont.h"
+#include "WindowLayout.h"
 
 #include <commctrl.h>
 
 namespace {
-
-// The client area and the places of the controls that keep their distance to the right or
-// bottom edge, as laid out at this size.
-constexpr int ClientWidth = 427;
-constexpr int ClientHeight = 315;
-constexpr int StatusBarHeight = 19;
-constexpr int BottomButtonsDistance = ClientHeight - 272;
-constexpr int DebugRightDistance = ClientWidth - (192 + 226);
-constexpr int DebugBottomDistance = ClientHeight - (136 + 131);
 
 constexpr DWORD FormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 // WS_EX_CONTROLPARENT lets the dialog manager move the focus through the controls.
@@ -142,13 +134,15 @@ void TForm1::CreateControls() {
 }
 
 void TForm1::PlaceAnchoredControls(int w, int h) {
-    const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
-    SetWindowPos(Control(ControlId::DeviceMemo), nullptr, 0, 0, 185, h - StatusBarHeight, flags);
-    SetWindowPos(Control(ControlId::StatusBar1), nullptr, 0, h - StatusBarHeight, w, StatusBarHeight, flags);
-    SetWindowPos(Control(ControlId::butClose), nullptr, 192, h - BottomButtonsDistance, 0, 0, flags | SWP_NOSIZE);
-    SetWindowPos(Control(ControlId::butDump), nullptr, 272, h - BottomButtonsDistance, 0, 0, flags | SWP_NOSIZE);
-    SetWindowPos(Control(ControlId::memoDebug), nullptr, 192, 136, w - 192 - DebugRightDistance,
-                 h - 136 - DebugBottomDistance, flags);
+    const TAnchoredPlaces places = AnchoredPlaces(w, h);
+    const auto place = [this](int id, const TPlace &at) {
+        SetWindowPos(Control(id), nullptr, at.Left, at.Top, at.Width, at.Height, SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+    place(ControlId::DeviceMemo, places.DeviceMemo);
+    place(ControlId::StatusBar1, places.StatusBar1);
+    place(ControlId::butClose, places.butClose);
+    place(ControlId::butDump, places.butDump);
+    place(ControlId::memoDebug, places.memoDebug);
 }
 
 bool TForm1::FormCreate() {
