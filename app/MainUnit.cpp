@@ -153,13 +153,7 @@ bool TForm1::FormCreate() {
 }
 
 template <typename Command> void TForm1::RunCommand(Command command) {
-    // The commands process UI events between passes; a click then must not start another.
-    if (busy_ || stopRequested_)
-        return;
-    busy_ = true;
-    command();
-    busy_ = false;
-    if (stopRequested_)
+    if (commands_.Run(command))
         close();
 }
 
@@ -174,9 +168,8 @@ void TForm1::butDumpClick() {
 void TForm1::butCloseClick() { close(); }
 
 void TForm1::closeEvent(QCloseEvent *event) {
-    if (busy_) {
-        // Let the running command stop at its next pass boundary; it closes the window then.
-        stopRequested_ = true;
+    if (!commands_.RequestClose()) {
+        // The running command stops at its next pass boundary and closes the window then.
         event->ignore();
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CommandGate.h"
 #include "DeviceData.h"
 #include "Panes.h"
 #include "VendorLibrary.h"
@@ -31,7 +32,7 @@ public:
     void ShowDebug() override;
     bool IsChecked(TRegionBox box) const override;
     void ProcessPendingEvents() override;
-    bool StopRequested() const override { return stopRequested_; }
+    bool StopRequested() const override { return commands_.StopRequested(); }
 
 public slots:
     void butEraseClick();
@@ -52,8 +53,7 @@ private:
     const TVendorLibrary &library_;
     TDeviceData &deviceData_;
     bool debugMode_;
-    bool busy_ = false;
-    bool stopRequested_ = false;
+    TCommandGate commands_;
 
     QPlainTextEdit *DeviceMemo = nullptr;
     QCheckBox *PNPCheck = nullptr;

@@ -231,13 +231,7 @@ LRESULT TForm1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 template <typename Command> void TForm1::RunCommand(Command command) {
-    // The commands process window messages between passes; a click then must not start another.
-    if (busy_ || stopRequested_)
-        return;
-    busy_ = true;
-    command();
-    busy_ = false;
-    if (stopRequested_)
+    if (commands_.Run(command))
         DestroyWindow(window_);
 }
 
@@ -252,12 +246,9 @@ void TForm1::butDumpClick() {
 void TForm1::butCloseClick() { Close(); }
 
 void TForm1::Close() {
-    if (busy_) {
-        // The running command stops at its next pass boundary; the window closes then.
-        stopRequested_ = true;
-        return;
-    }
-    DestroyWindow(window_);
+    // Otherwise the running command stops at its next pass boundary and closes the window then.
+    if (commands_.RequestClose())
+        DestroyWindow(window_);
 }
 
 bool TForm1::DeviceLineRange(int n, DWORD &start, DWORD &end) const {

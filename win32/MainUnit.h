@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CommandGate.h"
 #include "DeviceData.h"
 #include "Panes.h"
 #include "VendorLibrary.h"
@@ -39,7 +40,7 @@ public:
     void ShowDebug() override;
     bool IsChecked(TRegionBox box) const override;
     void ProcessPendingEvents() override;
-    bool StopRequested() const override { return stopRequested_; }
+    bool StopRequested() const override { return commands_.StopRequested(); }
 
     void butEraseClick();
     void butDumpClick();
@@ -62,8 +63,7 @@ private:
     const TVendorLibrary &library_;
     TDeviceData &deviceData_;
     bool debugMode_;
-    bool busy_ = false;
-    bool stopRequested_ = false;
+    TCommandGate commands_;
     HWND window_ = nullptr;
     HFONT font_ = nullptr;
     bool ownsFont_ = false;
