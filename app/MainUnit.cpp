@@ -2,9 +2,6 @@
 
 #include "CautionText.h"
 #include "DeviceCommands.h"
-#include "DeviceDetection.h"
-#include "DeviceIdentity.h"
-#include "IdentityLines.h"
 #include "MessageBox.h"
 #include "WindowLayout.h"
 #include "WindowAccessibility.h"
@@ -139,17 +136,10 @@ void TForm1::PlaceAnchoredControls() {
 }
 
 bool TForm1::FormCreate() {
-    const std::optional<uint32_t> index = DetectDevice(library_, [](const TDetectionMessage &message) {
+    const auto askRetry = [](const TDetectionMessage &message) {
         return ShowMessageBox(message.Text, message.Caption, MB_RETRYCANCEL) == IDRETRY;
-    });
-    if (!index)
-        return false;
-    ReadDeviceIdentity(library_, *index, deviceData_);
-    ProcessPendingEvents();
-    InsertIdentityLines(*this, deviceData_);
-    if (debugMode_)
-        ShowDebug();
-    return true;
+    };
+    return OpenHeldDevice(*this, library_, deviceData_, askRetry, debugMode_);
 }
 
 template <typename Command> void TForm1::RunCommand(Command command) {

@@ -3,9 +3,6 @@
 #include "CautionText.h"
 #include "ControlIds.h"
 #include "DeviceCommands.h"
-#include "DeviceDetection.h"
-#include "DeviceIdentity.h"
-#include "IdentityLines.h"
 #include "TextPane.h"
 #include "WindowFont.h"
 #include "WindowLayout.h"
@@ -146,18 +143,11 @@ void TForm1::PlaceAnchoredControls(int w, int h) {
 }
 
 bool TForm1::FormCreate() {
-    const std::optional<uint32_t> index = DetectDevice(library_, [](const TDetectionMessage &message) {
+    const auto askRetry = [](const TDetectionMessage &message) {
         // The system's box with no owner window and no icon.
         return MessageBoxA(nullptr, message.Text.c_str(), message.Caption.c_str(), MB_RETRYCANCEL) == IDRETRY;
-    });
-    if (!index)
-        return false;
-    ReadDeviceIdentity(library_, *index, deviceData_);
-    ProcessPendingEvents();
-    InsertIdentityLines(*this, deviceData_);
-    if (debugMode_)
-        ShowDebug();
-    return true;
+    };
+    return OpenHeldDevice(*this, library_, deviceData_, askRetry, debugMode_);
 }
 
 void TForm1::Show() {
