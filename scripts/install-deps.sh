@@ -12,8 +12,19 @@ packages=(
   xvfb xauth scrot
   fonts-liberation fonts-dejavu-core
   dpkg-dev fakeroot file lintian desktop-file-utils appstream librsvg2-bin
-  g++-mingw-w64-x86-64-posix wine wine64 fonts-wine zip
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 wine32:i386 fonts-wine zip
+  libcli11-dev nlohmann-json3-dev
+  wixl msitools
+  clang libclang-rt-14-dev llvm
 )
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+
+# The 32-bit Wine runs the i686 build's tests; its packages come from Debian's i386 architecture.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $sudo dpkg --add-architecture i386
+fi
 
 missing=()
 for package in "${packages[@]}"; do
@@ -23,8 +34,6 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get -o DPkg::Lock::Timeout=900 update -qq
 $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -qq "${missing[@]}"
