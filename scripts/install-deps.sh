@@ -12,7 +12,7 @@ packages=(
   xvfb xauth scrot
   fonts-liberation fonts-dejavu-core
   dpkg-dev fakeroot file lintian desktop-file-utils appstream librsvg2-bin
-  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 wine32:i386 fonts-wine zip
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 fonts-wine zip
   libcli11-dev nlohmann-json3-dev
   wixl msitools
   clang libclang-rt-14-dev llvm
@@ -20,11 +20,6 @@ packages=(
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-
-# The 32-bit Wine runs the i686 build's tests; its packages come from Debian's i386 architecture.
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  $sudo dpkg --add-architecture i386
-fi
 
 missing=()
 for package in "${packages[@]}"; do
