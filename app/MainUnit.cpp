@@ -1,7 +1,7 @@
 #include "MainUnit.h"
 
 #include "CautionText.h"
-#include "DeviceCommands.h"
+#include "HeldDevice.h"
 #include "MessageBox.h"
 #include "WindowLayout.h"
 #include "WindowAccessibility.h"
@@ -57,7 +57,7 @@ QTextCursor CursorAtLine(QPlainTextEdit *pane, int n) {
 } // namespace
 
 TForm1::TForm1(const TVendorLibrary &library, TDeviceData &deviceData, bool debugMode, QWidget *parent)
-    : QWidget(parent), library_(library), deviceData_(deviceData), debugMode_(debugMode) {
+    : QWidget(parent), device_(library, deviceData), debugMode_(debugMode) {
     // Before anything that could make Qt build the window's accessible interface.
     AnnounceAsWindow(this);
     setObjectName("Form1");
@@ -139,7 +139,7 @@ bool TForm1::FormCreate() {
     const auto askRetry = [](const TDetectionMessage &message) {
         return ShowMessageBox(message.Text, message.Caption, MB_RETRYCANCEL) == IDRETRY;
     };
-    return OpenHeldDevice(*this, library_, deviceData_, askRetry, debugMode_);
+    return OpenHeldDevice(*this, device_, askRetry, debugMode_);
 }
 
 template <typename Command> void TForm1::RunCommand(Command command) {
@@ -148,11 +148,11 @@ template <typename Command> void TForm1::RunCommand(Command command) {
 }
 
 void TForm1::butEraseClick() {
-    RunCommand([this] { EraseHeldDevice(*this, library_, deviceData_); });
+    RunCommand([this] { device_.Erase(*this); });
 }
 
 void TForm1::butDumpClick() {
-    RunCommand([this] { DumpHeldDevice(*this, library_, deviceData_); });
+    RunCommand([this] { device_.Dump(*this); });
 }
 
 void TForm1::butCloseClick() { close(); }

@@ -2,6 +2,7 @@
 
 #include "CommandGate.h"
 #include "DeviceData.h"
+#include "HeldDevice.h"
 #include "Panes.h"
 #include "VendorLibrary.h"
 
@@ -50,8 +51,8 @@ private:
     // user asked to close it meanwhile.
     template <typename Command> void RunCommand(Command command);
 
-    const TVendorLibrary &library_;
-    TDeviceData &deviceData_;
+    // The device this window works on, over the record it was given.
+    THeldDevice device_;
     bool debugMode_;
     TCommandGate commands_;
 

@@ -49,6 +49,8 @@ int VorlixMain(int argc, char **argv) {
         return 1;
     }
 
+    // The record of the device the window holds, for as long as the window lives.
+    TDeviceData deviceData;
     int status = 0;
     {
         QApplication app(argc, argv);
@@ -56,7 +58,7 @@ int VorlixMain(int argc, char **argv) {
         TSignalHandover handover;
         // Any argument that Qt did not take for itself turns on the debug pane.
         const bool debugMode = QCoreApplication::arguments().size() > 1;
-        TForm1 Form1(library, DeviceData, debugMode);
+        TForm1 Form1(library, deviceData, debugMode);
         // A signal is Close: at once when idle, at the next pass boundary during a command.
         // Before the window shows it ends the detection (a message box's loop included).
         QObject::connect(&handover, &TSignalHandover::Signalled, &Form1, [&Form1] {
@@ -73,6 +75,5 @@ int VorlixMain(int argc, char **argv) {
             status = SignalExitStatusBase + handover.Received();
     }
     library.Unbind();
-    DeviceData = TDeviceData{};
     return status;
 }

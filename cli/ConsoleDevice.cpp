@@ -1,6 +1,5 @@
 #include "ConsoleDevice.h"
 
-#include "DeviceIdentity.h"
 #include "ExitStatus.h"
 #include "StopSignal.h"
 
@@ -14,22 +13,24 @@ int BindVendorLibrary(TVendorLibrary &library) {
     return ExitBinding;
 }
 
-int OpenDevice(const TVendorLibrary &library, TWaitTime wait, TDeviceData &device) {
-    const std::optional<uint32_t> index = DetectOnConsole(library, wait);
+int OpenDevice(THeldDevice &device, TWaitTime wait) {
+    const std::optional<uint32_t> index = DetectOnConsole(device.Library(), wait);
     if (!index)
         return StopSignalled() ? ExitStopped : ExitDetection;
-    ReadDeviceIdentity(library, *index, device);
+    device.Adopt(*index);
     return ExitDone;
 }
 
-int BindAndOpenDevice(TVendorLibrary &library, TWaitTime wait, TDeviceData &device) {
+int BindAndOpenDevice(TVendorLibrary &library, THeldDevice &device, TWaitTime wait) {
     if (const int status = BindVendorLibrary(library))
         return status;
-    return OpenDevice(library, wait, device);
+    return OpenDevice(device, wait);
 }
 
-void PrintIdentityLines(const TDeviceData &device) {
-    std::printf("Found %s\nSN: %s\nEEPROM Mode: %s\n", device.DeviceName.c_str(), device.SerialText.c_str(),
-                device.ModeText.c_str());
+void PrintIdentityLines(const THeldDevice &device) {
+    for (const std::string &line : device.IdentityLines()) {
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fputc('\n', stdout);
+    }
     std::fflush(stdout);
 }

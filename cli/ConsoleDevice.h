@@ -4,18 +4,18 @@
 // does, find the one device, read its identity.
 
 #include "ConsoleDetection.h"
-#include "DeviceData.h"
+#include "HeldDevice.h"
 #include "VendorLibrary.h"
 
 // Binds libdavlux.so by its bare name; a failure goes to stderr. Returns 0 or ExitBinding.
 int BindVendorLibrary(TVendorLibrary &library);
 
-// Finds the device (waiting as asked) and reads its identity into device. Returns 0,
-// ExitDetection, or ExitStopped when a signal ended the wait.
-int OpenDevice(const TVendorLibrary &library, TWaitTime wait, TDeviceData &device);
+// Finds the device (waiting as asked) and reads its identity. Returns 0, ExitDetection, or
+// ExitStopped when a signal ended the wait.
+int OpenDevice(THeldDevice &device, TWaitTime wait);
 
 // Both: binds the library, then finds the device. Returns 0 or the exit status of the failure.
-int BindAndOpenDevice(TVendorLibrary &library, TWaitTime wait, TDeviceData &device);
+int BindAndOpenDevice(TVendorLibrary &library, THeldDevice &device, TWaitTime wait);
 
 // "Found ...", "SN: ...", "EEPROM Mode: ..." on stdout, as the window's first three lines.
-void PrintIdentityLines(const TDeviceData &device);
+void PrintIdentityLines(const THeldDevice &device);

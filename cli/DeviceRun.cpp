@@ -20,21 +20,22 @@ void WriteReport(const std::string &reportPath, const TErasureReport &report, TD
 
 } // namespace
 
-TDeviceRun RunOnDevice(const TVendorLibrary &library, TDeviceData &device, const char *commandName,
+TDeviceRun RunOnDevice(THeldDevice &device, const char *commandName,
                        const char *doneResult, const TRegionSet &regions, int passCount,
                        const std::string &reportPath, const TDeviceCommand &command) {
     PrintIdentityLines(device);
     TErasureReport report;
     report.Command = commandName;
-    report.LibraryPath = library.FilePath();
-    report.DeviceName = device.DeviceName;
-    report.SerialTextBefore = device.SerialText;
-    report.ModeTextBefore = device.ModeText;
+    const TDeviceData &record = device.Record();
+    report.LibraryPath = device.Library().FilePath();
+    report.DeviceName = record.DeviceName;
+    report.SerialTextBefore = record.SerialText;
+    report.ModeTextBefore = record.ModeText;
     report.Regions = regions;
     report.StartTime = UtcTimestamp();
 
     TDeviceRun run;
-    run.SerialText = device.SerialText;
+    run.SerialText = record.SerialText;
     std::string failureLine;
     {
         TConsolePanes panes(regions, passCount);
@@ -59,8 +60,8 @@ TDeviceRun RunOnDevice(const TVendorLibrary &library, TDeviceData &device, const
         }
     }
     run.FailureLine = failureLine;
-    report.SerialTextAfter = device.SerialText;
-    report.ModeTextAfter = device.ModeText;
+    report.SerialTextAfter = record.SerialText;
+    report.ModeTextAfter = record.ModeText;
     report.EndTime = UtcTimestamp();
     report.Result = run.Result;
     report.FailureLine = failureLine;

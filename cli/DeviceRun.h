@@ -3,10 +3,9 @@
 // One erase or restore on the held device, from the identity lines to the report.
 
 #include "ConsolePanes.h"
-#include "DeviceData.h"
 #include "EraseCommand.h"
 #include "ErasureReport.h"
-#include "VendorLibrary.h"
+#include "HeldDevice.h"
 
 #include <functional>
 #include <string>
@@ -23,6 +22,6 @@ struct TDeviceRun {
 // doneResult is the result of a command that completed.
 using TDeviceCommand = std::function<TEraseOutcome(TConsolePanes &panes, TErasureReport &report,
                                                    std::string &failureLine)>;
-TDeviceRun RunOnDevice(const TVendorLibrary &library, TDeviceData &device, const char *commandName,
+TDeviceRun RunOnDevice(THeldDevice &device, const char *commandName,
                        const char *doneResult, const TRegionSet &regions, int passCount,
                        const std::string &reportPath, const TDeviceCommand &command);

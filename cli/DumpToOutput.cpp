@@ -9,15 +9,16 @@
 
 int RunDump(const TDumpOptions &options) {
     TVendorLibrary library;
-    TDeviceData device;
-    if (const int status = BindAndOpenDevice(library, options.Wait, device))
+    TDeviceData record;
+    THeldDevice device(library, record);
+    if (const int status = BindAndOpenDevice(library, device, options.Wait))
         return status;
 
     std::vector<uint8_t> image;
     TEepromFailure failure;
     // Unlike the window's dump, a short read is a failure here: a file or pipe would show the
     // missing bytes as zeros that the device never held.
-    if (!ReadWholeEeprom({library, device.DeviceIndex}, image, "dump", failure)) {
+    if (!device.ReadImage(image, "dump", failure)) {
         std::fprintf(stderr, "%s\n", failure.Line.c_str());
         return ExitFailed;
     }

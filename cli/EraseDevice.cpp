@@ -1,9 +1,7 @@
 #include "AtomicFile.h"
 #include "Commands.h"
 #include "ConsoleDevice.h"
-#include "DeviceIdentity.h"
 #include "DeviceRun.h"
-#include "EepromAccess.h"
 #include "ExitStatus.h"
 #include "StopSignal.h"
 
@@ -15,11 +13,11 @@ namespace {
 
 // The whole EEPROM to backupPath, before anything is written; false with the reason in
 // failureLine.
-bool WriteBackup(const TVendorLibrary &library, const TDeviceData &device, const std::string &backupPath,
-                 bool overwrite, std::string &failureLine) {
+bool WriteBackup(const THeldDevice &device, const std::string &backupPath, bool overwrite,
+                 std::string &failureLine) {
     std::vector<uint8_t> image;
     TEepromFailure failure;
-    if (!ReadWholeEeprom({library, device.DeviceIndex}, image, "backup", failure)) {
+    if (!device.ReadImage(image, "backup", failure)) {
         failureLine = failure.Line;
         return false;
     }
@@ -31,21 +29,20 @@ bool WriteBackup(const TVendorLibrary &library, const TDeviceData &device, const
     return true;
 }
 
-TDeviceRun EraseHeldDevice(const TVendorLibrary &library, TDeviceData &device, const TEraseOptions &options) {
+TDeviceRun EraseWithBackup(THeldDevice &device, const TEraseOptions &options) {
     return RunOnDevice(
-        library, device, "erase", "erased", options.Regions, 4, options.ReportPath,
+        device, "erase", "erased", options.Regions, ErasePassCount, options.ReportPath,
         [&](TConsolePanes &panes, TErasureReport &report, std::string &failureLine) {
             if (!options.BackupPath.empty()) {
                 // A folder gets one backup per device, named as the reports are.
                 const std::string backupPath = DeviceFilePath(options.BackupPath, report, ".bin");
-                if (!WriteBackup(library, device, backupPath, options.Overwrite, failureLine)) {
+                if (!WriteBackup(device, backupPath, options.Overwrite, failureLine)) {
                     std::fprintf(stderr, "vorlix-cli: %s; nothing was erased\n", failureLine.c_str());
                     return TEraseOutcome::Failed;
                 }
                 report.BackupPath = backupPath;
             }
-            return EraseCheckedRegions(panes, library, device.DeviceIndex, device.SerialText, device.ModeText,
-                                       device.ModeReadFailed);
+            return device.Erase(panes);
         });
 }
 
@@ -71,9 +68,10 @@ int RunBatch(const TEraseOptions &options) {
         const std::optional<uint32_t> index = DetectOnConsole(library, wait, false);
         if (!index)
             break;
-        TDeviceData device;
-        ReadDeviceIdentity(library, *index, device);
-        runs.push_back(EraseHeldDevice(library, device, options));
+        TDeviceData record;
+        THeldDevice device(library, record);
+        device.Adopt(*index);
+        runs.push_back(EraseWithBackup(device, options));
         if (runs.back().ExitStatus == ExitStopped)
             break;
         std::fprintf(stderr, "Unplug the device.\n");
@@ -95,8 +93,9 @@ int RunErase(const TEraseOptions &options) {
     if (options.Repeat)
         return RunBatch(options);
     TVendorLibrary library;
-    TDeviceData device;
-    if (const int status = BindAndOpenDevice(library, options.Wait, device))
+    TDeviceData record;
+    THeldDevice device(library, record);
+    if (const int status = BindAndOpenDevice(library, device, options.Wait))
         return status;
-    return EraseHeldDevice(library, device, options).ExitStatus;
+    return EraseWithBackup(device, options).ExitStatus;
 }

@@ -25,14 +25,14 @@ int RunRestore(const TRestoreOptions &options) {
     const std::vector<uint8_t> image(bytes.begin(), bytes.end());
 
     TVendorLibrary library;
-    TDeviceData device;
-    if (const int status = BindAndOpenDevice(library, options.Wait, device))
+    TDeviceData record;
+    THeldDevice device(library, record);
+    if (const int status = BindAndOpenDevice(library, device, options.Wait))
         return status;
-    const TDeviceRun run = RunOnDevice(
-        library, device, "restore", "restored", options.Regions, 1, options.ReportPath,
-        [&](TConsolePanes &panes, TErasureReport &, std::string &) {
-            return RestoreCheckedRegions(panes, library, device.DeviceIndex, image, device.SerialText,
-                                         device.ModeText);
-        });
+    const TDeviceRun run = RunOnDevice(device, "restore", "restored", options.Regions, RestorePassCount,
+                                       options.ReportPath,
+                                       [&](TConsolePanes &panes, TErasureReport &, std::string &) {
+                                           return device.Restore(panes, image);
+                                       });
     return run.ExitStatus;
 }

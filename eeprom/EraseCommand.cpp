@@ -1,6 +1,7 @@
 #include "EraseCommand.h"
 
 #include "DisplayText.h"
+#include "IdentityText.h"
 #include "RandomSource.h"
 #include "RegionOutcome.h"
 #include "RegionTable.h"
@@ -15,7 +16,7 @@ struct TPass {
     uint8_t Fill;
 };
 
-constexpr TPass Passes[] = {
+constexpr TPass Passes[ErasePassCount] = {
     {" ... pass 1 of 4 (random)", true, 0x00},
     {" ... pass 2 of 4 (zeros)", false, 0x00},
     {" ... pass 3 of 4 (ones)", false, 0xFF},
@@ -49,40 +50,40 @@ bool Verified(TPanes &panes, const TEepromDevice &device, uint16_t address, cons
     return outcome.Verified;
 }
 
-void SetModeText(TPanes &panes, std::string &modeText, uint8_t mode) {
-    modeText = ModeToText(mode);
-    panes.ReplaceDeviceLine(ModeIdentityLine, "EEPROM Mode: " + modeText);
+void SetMode(TPanes &panes, uint8_t &mode, uint8_t value) {
+    mode = value;
+    panes.ReplaceDeviceLine(ModeIdentityLine, ModeLine(mode));
 }
 
 // The mode byte, read once after the bulk erase when start-up could not read it; shown on the
 // mode line. A failed read leaves its line in DeviceMemo and its status in the outcome.
-bool ReadUnknownMode(TPanes &panes, const TEepromDevice &device, std::string &modeText) {
-    std::vector<uint8_t> mode(1);
+bool ReadUnknownMode(TPanes &panes, const TEepromDevice &device, uint8_t &mode) {
+    std::vector<uint8_t> byte(1);
     TEepromFailure failure;
-    if (!ReadEepromBytes(device, ModeByte, mode, "verify", failure)) {
+    if (!ReadEepromBytes(device, ModeByte, byte, "verify", failure)) {
         panes.AppendDeviceLine(failure.Line);
         TRegionOutcome outcome{TRegionBox::PlugAndPlay, {ModeByte, 1}};
         outcome.FailedStatus = failure.Status;
         panes.ModeFixUpFinished(outcome);
         return false;
     }
-    SetModeText(panes, modeText, mode[0]);
+    SetMode(panes, mode, byte[0]);
     return true;
 }
 
-// Once the bulk area is erased and verified, a device whose mode reads "C2 (firmware)" is set
-// to plain mode with one byte at the mode address. The mode text says what this command did:
-// a Plug and Play region erased earlier in it reads "00 (erased)", while a box ticked after
-// its step had passed changes nothing.
-TEraseOutcome FixUpMode(TPanes &panes, const TEepromDevice &device, std::string &modeText, bool &modeUnknown) {
+// Once the bulk area is erased and verified, a device whose mode byte is C2 (firmware) is set
+// to plain mode with one byte at the mode address. The mode byte says what this command did:
+// a Plug and Play region erased earlier in it holds 00 (erased), while a box ticked after its
+// step had passed changes nothing.
+TEraseOutcome FixUpMode(TPanes &panes, const TEepromDevice &device, uint8_t &mode, bool &modeUnknown) {
     if (modeUnknown) {
         if (panes.StopRequested())
             return TEraseOutcome::Stopped;
-        if (!ReadUnknownMode(panes, device, modeText))
+        if (!ReadUnknownMode(panes, device, mode))
             return TEraseOutcome::Failed;
         modeUnknown = false;
     }
-    if (modeText != ModeToText(ModeFirmware))
+    if (mode != ModeFirmware)
         return TEraseOutcome::Completed;
     if (panes.StopRequested())
         return TEraseOutcome::Stopped;
@@ -92,7 +93,7 @@ TEraseOutcome FixUpMode(TPanes &panes, const TEepromDevice &device, std::string 
     panes.ModeFixUpFinished(outcome);
     if (!done)
         return TEraseOutcome::Failed;
-    SetModeText(panes, modeText, ModePlain);
+    SetMode(panes, mode, ModePlain);
     return TEraseOutcome::Completed;
 }
 
@@ -106,25 +107,25 @@ TEraseOutcome EraseNamedRegion(TPanes &panes, const TEepromDevice &device, TRegi
 
 // Each box is read when its step is reached: events processed during an earlier region may
 // have changed it.
-TEraseOutcome EraseRegions(TPanes &panes, const TEepromDevice &device, std::string &serialText,
-                           std::string &modeText, bool &modeUnknown) {
+TEraseOutcome EraseRegions(TPanes &panes, const TEepromDevice &device, uint64_t &serialNumber, uint8_t &mode,
+                           bool &modeUnknown) {
     if (panes.IsChecked(TRegionBox::PlugAndPlay)) {
         if (auto outcome = EraseNamedRegion(panes, device, TRegionBox::PlugAndPlay); outcome != TEraseOutcome::Completed)
             return outcome;
-        SetModeText(panes, modeText, ModeErased);
+        SetMode(panes, mode, ModeErased);
         modeUnknown = false;
     }
     if (panes.IsChecked(TRegionBox::Bulk)) {
         if (auto outcome = EraseNamedRegion(panes, device, TRegionBox::Bulk); outcome != TEraseOutcome::Completed)
             return outcome;
-        if (auto outcome = FixUpMode(panes, device, modeText, modeUnknown); outcome != TEraseOutcome::Completed)
+        if (auto outcome = FixUpMode(panes, device, mode, modeUnknown); outcome != TEraseOutcome::Completed)
             return outcome;
     }
     if (panes.IsChecked(TRegionBox::Serial)) {
         if (auto outcome = EraseNamedRegion(panes, device, TRegionBox::Serial); outcome != TEraseOutcome::Completed)
             return outcome;
-        serialText = SerialToText(0);
-        panes.ReplaceDeviceLine(SerialIdentityLine, "SN: " + serialText);
+        serialNumber = 0;
+        panes.ReplaceDeviceLine(SerialIdentityLine, SerialLine(serialNumber));
     }
     if (panes.IsChecked(TRegionBox::User))
         return EraseNamedRegion(panes, device, TRegionBox::User);
@@ -175,11 +176,11 @@ TEraseOutcome EraseRegion(TPanes &panes, const TEepromDevice &device, TRegionBox
 }
 
 TEraseOutcome EraseCheckedRegions(TPanes &panes, const TVendorLibrary &library, uint32_t deviceIndex,
-                                  std::string &serialText, std::string &modeText, bool &modeUnknown) {
+                                  uint64_t &serialNumber, uint8_t &mode, bool &modeUnknown) {
     if (panes.DebugVisible())
         panes.ClearDebug();
     const TEepromDevice device{library, deviceIndex};
-    const TEraseOutcome outcome = EraseRegions(panes, device, serialText, modeText, modeUnknown);
+    const TEraseOutcome outcome = EraseRegions(panes, device, serialNumber, mode, modeUnknown);
     if (outcome == TEraseOutcome::Completed)
         panes.AppendDeviceLine("Done.");
     return outcome;

@@ -19,13 +19,16 @@ enum class TEraseOutcome {
     Stopped,   // the window is closing; nothing more was written
 };
 
-// serialText and modeText are the device record's texts; they and identity lines 1 and 2 are
+// The writes of each region: random, zeros, ones, zeros.
+constexpr int ErasePassCount = 4;
+
+// serialNumber and mode are the device record's values; they and identity lines 1 and 2 are
 // rewritten for each region that completed. modeUnknown is the record's flag that start-up
-// could not read the mode byte (modeText then shows "FF (???)"): the command reads the byte
-// once its bulk area is erased and verified, and clears the flag once the mode is known.
+// could not read the mode byte (mode then holds FF, shown as "FF (???)"): the command reads the
+// byte once its bulk area is erased and verified, and clears the flag once the mode is known.
 // Completed means every ticked region was written and verified (and "Done." was appended).
 TEraseOutcome EraseCheckedRegions(TPanes &panes, const TVendorLibrary &library, uint32_t deviceIndex,
-                                  std::string &serialText, std::string &modeText, bool &modeUnknown);
+                                  uint64_t &serialNumber, uint8_t &mode, bool &modeUnknown);
 
 // Writes the four passes over one region, then checks that it reads back as zeros; tells the
 // panes of each pass and, at the end, of the region's outcome.

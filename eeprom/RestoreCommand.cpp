@@ -2,6 +2,7 @@
 
 #include "DisplayText.h"
 #include "EepromAccess.h"
+#include "IdentityText.h"
 #include "RegionOutcome.h"
 #include "RegionTable.h"
 
@@ -13,7 +14,7 @@ TEraseOutcome RestoreRegion(TPanes &panes, const TEepromDevice &device, const TR
     const std::vector<uint8_t> bytes(first, first + entry.Region.Length);
     TRegionOutcome outcome{entry.Box, entry.Region};
     panes.AppendDeviceLine(std::string("Restoring ") + entry.Title + "...");
-    panes.PassStarted(entry.Box, 1, 1);
+    panes.PassStarted(entry.Box, 1, RestorePassCount);
     TEepromFailure failure;
     if (const uint32_t status = WriteEeprom(device, entry.Region.Address, bytes); status != 0) {
         failure = {status, std::nullopt, "error " + HexText(status, 2) + " during restore"};
@@ -33,23 +34,23 @@ TEraseOutcome RestoreRegion(TPanes &panes, const TEepromDevice &device, const TR
 // The identity lines after a region came back: the mode byte is the image's, the serial
 // number the device's own.
 void UpdateIdentity(TPanes &panes, const TEepromDevice &device, TRegionBox box, const std::vector<uint8_t> &image,
-                    std::string &serialText, std::string &modeText) {
+                    uint64_t &serialNumber, uint8_t &mode, bool &modeUnknown) {
     if (box == TRegionBox::PlugAndPlay) {
-        modeText = ModeToText(image[ModeByte]);
-        panes.ReplaceDeviceLine(ModeIdentityLine, "EEPROM Mode: " + modeText);
+        mode = image[ModeByte];
+        modeUnknown = false;
+        panes.ReplaceDeviceLine(ModeIdentityLine, ModeLine(mode));
     } else if (box == TRegionBox::Serial) {
-        uint64_t serial = 0;
-        device.Library.GetDeviceSerialNumber(device.DeviceIndex, &serial);
-        serialText = SerialToText(serial);
-        panes.ReplaceDeviceLine(SerialIdentityLine, "SN: " + serialText);
+        serialNumber = 0;
+        device.Library.GetDeviceSerialNumber(device.DeviceIndex, &serialNumber);
+        panes.ReplaceDeviceLine(SerialIdentityLine, SerialLine(serialNumber));
     }
 }
 
 } // namespace
 
 TEraseOutcome RestoreCheckedRegions(TPanes &panes, const TVendorLibrary &library, uint32_t deviceIndex,
-                                    const std::vector<uint8_t> &image, std::string &serialText,
-                                    std::string &modeText) {
+                                    const std::vector<uint8_t> &image, uint64_t &serialNumber, uint8_t &mode,
+                                    bool &modeUnknown) {
     if (image.size() != EEPROMSize) {
         panes.AppendDeviceLine("the image holds " + DecimalText(static_cast<uint32_t>(image.size())) +
                                " bytes, not " + DecimalText(EEPROMSize));
@@ -64,7 +65,7 @@ TEraseOutcome RestoreCheckedRegions(TPanes &panes, const TVendorLibrary &library
         if (const TEraseOutcome outcome = RestoreRegion(panes, device, entry, image);
             outcome != TEraseOutcome::Completed)
             return outcome;
-        UpdateIdentity(panes, device, entry.Box, image, serialText, modeText);
+        UpdateIdentity(panes, device, entry.Box, image, serialNumber, mode, modeUnknown);
     }
     panes.AppendDeviceLine("Done.");
     return TEraseOutcome::Completed;

@@ -14,9 +14,12 @@
 #include <string>
 #include <vector>
 
-// serialText and modeText are the device record's texts: a restored Plug and Play region sets
-// the mode text from the image's mode byte, a restored serial region asks the device for its
-// serial number again; identity lines 1 and 2 follow.
+// A restore writes each region once.
+constexpr int RestorePassCount = 1;
+
+// serialNumber, mode and modeUnknown are the device record's values: a restored Plug and Play
+// region sets the mode from the image's mode byte, a restored serial region asks the device for
+// its serial number again; identity lines 1 and 2 follow.
 TEraseOutcome RestoreCheckedRegions(TPanes &panes, const TVendorLibrary &library, uint32_t deviceIndex,
-                                    const std::vector<uint8_t> &image, std::string &serialText,
-                                    std::string &modeText);
+                                    const std::vector<uint8_t> &image, uint64_t &serialNumber, uint8_t &mode,
+                                    bool &modeUnknown);

@@ -9,6 +9,11 @@ namespace {
 constexpr uint32_t DeviceNameCapacity = 260;
 }
 
+void RenderDeviceTexts(TDeviceData &device) {
+    device.SerialText = SerialToText(device.SerialNumber);
+    device.ModeText = ModeToText(device.Mode);
+}
+
 void ReadDeviceIdentity(const TVendorLibrary &library, uint32_t index, TDeviceData &device) {
     device.DeviceIndex = index;
 
@@ -19,13 +24,14 @@ void ReadDeviceIdentity(const TVendorLibrary &library, uint32_t index, TDeviceDa
     // stale bytes after the first NUL.
     device.DeviceName = NameToText(name, std::min(nameSize, DeviceNameCapacity));
 
-    uint64_t serial = 0;
-    library.GetDeviceSerialNumber(index, &serial);
-    device.SerialText = SerialToText(serial);
+    device.SerialNumber = 0;
+    library.GetDeviceSerialNumber(index, &device.SerialNumber);
 
     uint8_t mode = 0xFF;
     uint32_t size = 1;
     const uint32_t status = library.GenericVendorRead(index, EEPROMRequest, ModeByte, 0, &size, &mode);
-    device.ModeText = ModeToText(mode);
     device.ModeReadFailed = status != 0 || size != 1;
+    // A read that failed leaves the byte at FF, which the erase reads again before deciding.
+    device.Mode = mode;
+    RenderDeviceTexts(device);
 }

@@ -9,3 +9,6 @@
 // examined but one: a serial left unfilled shows as zeros, and an unread mode byte as
 // "FF (???)" with the record's ModeReadFailed set.
 void ReadDeviceIdentity(const TVendorLibrary &library, uint32_t index, TDeviceData &device);
+
+// The record's texts from its values.
+void RenderDeviceTexts(TDeviceData &device);

@@ -1,8 +1,14 @@
 #include "IdentityLines.h"
 
+#include "IdentityText.h"
+
+std::vector<std::string> IdentityLines(const TDeviceData &device) {
+    return {NameLine(device.DeviceName), SerialLine(device.SerialNumber), ModeLine(device.Mode)};
+}
+
 void InsertIdentityLines(TPanes &panes, const TDeviceData &device) {
-    panes.InsertDeviceLine(0, "Found " + device.DeviceName);
-    panes.InsertDeviceLine(1, "SN: " + device.SerialText);
-    panes.InsertDeviceLine(2, "EEPROM Mode: " + device.ModeText);
-    panes.InsertDeviceLine(3, "");
+    int n = 0;
+    for (const std::string &line : IdentityLines(device))
+        panes.InsertDeviceLine(n++, line);
+    panes.InsertDeviceLine(n, "");
 }

@@ -2,7 +2,7 @@
 
 #include "CautionText.h"
 #include "ControlIds.h"
-#include "DeviceCommands.h"
+#include "HeldDevice.h"
 #include "TextPane.h"
 #include "WindowFont.h"
 #include "WindowLayout.h"
@@ -54,7 +54,7 @@ void RegisterFormClass() {
 } // namespace
 
 TForm1::TForm1(const TVendorLibrary &library, TDeviceData &deviceData, bool debugMode)
-    : library_(library), deviceData_(deviceData), debugMode_(debugMode) {}
+    : device_(library, deviceData), debugMode_(debugMode) {}
 
 TForm1::~TForm1() {
     if (window_ != nullptr)
@@ -147,7 +147,7 @@ bool TForm1::FormCreate() {
         // The system's box with no owner window and no icon.
         return MessageBoxA(nullptr, message.Text.c_str(), message.Caption.c_str(), MB_RETRYCANCEL) == IDRETRY;
     };
-    return OpenHeldDevice(*this, library_, deviceData_, askRetry, debugMode_);
+    return OpenHeldDevice(*this, device_, askRetry, debugMode_);
 }
 
 void TForm1::Show() {
@@ -226,11 +226,11 @@ template <typename Command> void TForm1::RunCommand(Command command) {
 }
 
 void TForm1::butEraseClick() {
-    RunCommand([this] { EraseHeldDevice(*this, library_, deviceData_); });
+    RunCommand([this] { device_.Erase(*this); });
 }
 
 void TForm1::butDumpClick() {
-    RunCommand([this] { DumpHeldDevice(*this, library_, deviceData_); });
+    RunCommand([this] { device_.Dump(*this); });
 }
 
 void TForm1::butCloseClick() { Close(); }

@@ -2,6 +2,7 @@
 
 #include "CommandGate.h"
 #include "DeviceData.h"
+#include "HeldDevice.h"
 #include "Panes.h"
 #include "VendorLibrary.h"
 
@@ -60,8 +61,8 @@ private:
     template <typename Command> void RunCommand(Command command);
     void Close();
 
-    const TVendorLibrary &library_;
-    TDeviceData &deviceData_;
+    // The device this window works on, over the record it was given.
+    THeldDevice device_;
     bool debugMode_;
     TCommandGate commands_;
     HWND window_ = nullptr;

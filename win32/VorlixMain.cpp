@@ -39,10 +39,12 @@ int VorlixMain(int argc) {
     controls.dwSize = sizeof controls;
     controls.dwICC = ICC_BAR_CLASSES;
     InitCommonControlsEx(&controls);
+    // The record of the device the window holds, for as long as the window lives.
+    TDeviceData deviceData;
     int status = 0;
     {
         // Any argument at all turns on the debug pane.
-        TForm1 Form1(library, DeviceData, argc > 1);
+        TForm1 Form1(library, deviceData, argc > 1);
         if (!Form1.Create()) {
             ReportBindingFailure("The window could not be made.");
             status = 1;
@@ -52,6 +54,5 @@ int VorlixMain(int argc) {
         }
     }
     library.Unbind();
-    DeviceData = TDeviceData{};
     return status;
 }

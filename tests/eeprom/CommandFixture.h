@@ -1,7 +1,7 @@
 #pragma once
 
 // A simulated device holding a known image, the recording panes over it, and the device
-// record's two texts, as the window hands them to the commands.
+// record's values as the held device hands them to the commands, with the texts they show as.
 
 #include "DisplayText.h"
 #include "DumpCommand.h"
@@ -23,19 +23,27 @@ protected:
         Initial = KnownImage(mode);
         Sim = std::make_unique<TSimDevice>(Initial, settings);
         ASSERT_EQ(Sim->SetupError(), "");
-        SerialText = SerialToText(SimSerial);
-        ModeText = ModeToText(mode);
+        SerialNumber = SimSerial;
+        Mode = mode;
+        SerialText = SerialToText(SerialNumber);
+        ModeText = ModeToText(Mode);
         Panes = std::make_unique<TRecordingPanes>(SerialText, ModeText);
     }
-    void Erase() { EraseCheckedRegions(*Panes, Sim->Library, Sim->DeviceIndex, SerialText, ModeText, ModeUnknown); }
+    void Erase() {
+        EraseCheckedRegions(*Panes, Sim->Library, Sim->DeviceIndex, SerialNumber, Mode, ModeUnknown);
+        SerialText = SerialToText(SerialNumber);
+        ModeText = ModeToText(Mode);
+    }
     void Dump() { DumpEeprom(*Panes, Sim->Library, Sim->DeviceIndex); }
 
     TImage Initial;
     std::unique_ptr<TSimDevice> Sim;
     std::unique_ptr<TRecordingPanes> Panes;
+    uint64_t SerialNumber = 0;
+    uint8_t Mode = 0xFF;
+    bool ModeUnknown = false;
     std::string SerialText;
     std::string ModeText;
-    bool ModeUnknown = false;
 };
 
 inline TImage WithZeros(TImage image, std::initializer_list<TEepromRegion> regions) {

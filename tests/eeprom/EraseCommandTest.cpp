@@ -123,7 +123,8 @@ class TUnknownModeTest : public TCommandTest, public ::testing::WithParamInterfa
 TEST_P(TUnknownModeTest, ReadsTheModeByteAfterTheBulkEraseAndAppliesTheFixUp) {
     const TUnknownModeCase &c = GetParam();
     Start(c.Mode, c.Settings);
-    ModeText = ModeToText(0xFF);
+    // As start-up leaves the record when the mode byte could not be read.
+    Mode = 0xFF;
     ModeUnknown = true;
     Panes->DeviceLines[2] = "EEPROM Mode: FF (???)";
     Panes->Checked = c.Boxes;

@@ -1,3 +1,0 @@
-#include "DeviceData.h"
-
-TDeviceData DeviceData;

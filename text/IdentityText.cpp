@@ -1,0 +1,9 @@
+#include "IdentityText.h"
+
+#include "DisplayText.h"
+
+std::string NameLine(const std::string &nameText) { return "Found " + nameText; }
+
+std::string SerialLine(uint64_t serialNumber) { return "SN: " + SerialToText(serialNumber); }
+
+std::string ModeLine(uint8_t mode) { return "EEPROM Mode: " + ModeToText(mode); }
