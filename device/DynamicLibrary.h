@@ -20,7 +20,8 @@ public:
     bool Open(const std::string &fileName, std::string &error);
     // The entry's address, or nullptr when the library lacks it.
     void *Entry(const std::string &name) const;
-    // The path of the file the loader actually opened; empty when nothing is open.
+    // The path of the file the loader actually opened (UTF-8 on Windows); empty when nothing is
+    // open.
     std::string FilePath() const;
     void Close();
     bool IsOpen() const { return handle_ != nullptr; }

@@ -38,9 +38,24 @@ void *TDynamicLibrary::Entry(const std::string &name) const {
 std::string TDynamicLibrary::FilePath() const {
     if (handle_ == nullptr)
         return {};
-    char path[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameA(AsModule(handle_), path, MAX_PATH);
-    return length > 0 && length < MAX_PATH ? std::string(path, length) : std::string();
+    // In UTF-8 from the wide name, so that a folder outside the ANSI code page comes through;
+    // the buffer grows until the whole path fits.
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(AsModule(handle_), path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0)
+            return {};
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    const int size = WideCharToMultiByte(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), nullptr, 0,
+                                         nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), utf8.data(), size, nullptr, nullptr);
+    return utf8;
 }
 
 void TDynamicLibrary::Close() {
