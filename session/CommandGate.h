@@ -28,6 +28,7 @@ public:
     }
 
     bool StopRequested() const { return stopRequested_; }
+    bool Busy() const { return busy_; }
 
 private:
     bool busy_ = false;

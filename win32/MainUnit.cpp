@@ -207,6 +207,19 @@ LRESULT TForm1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
         Close();
         return 0;
+    case WM_QUERYENDSESSION:
+        // Idle, the session may end at once. During a command Windows is asked to wait, with the
+        // reason shown on its shutdown screen; the command stops at its next pass boundary as
+        // for Close, and the window then closes, which lets the shutdown go on.
+        if (!commands_.Busy())
+            return TRUE;
+        ShutdownBlockReasonCreate(window_, L"An erase is under way; it stops at the next pass boundary.");
+        Close();
+        return FALSE;
+    case WM_ENDSESSION:
+        if (wParam != FALSE)
+            Close();
+        return 0;
     case WM_DESTROY:
         PostQuitMessage(0);
         return 0;
@@ -221,8 +234,10 @@ LRESULT TForm1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 template <typename Command> void TForm1::RunCommand(Command command) {
-    if (commands_.Run(command))
+    if (commands_.Run(command)) {
+        ShutdownBlockReasonDestroy(window_);
         DestroyWindow(window_);
+    }
 }
 
 void TForm1::butEraseClick() {
