@@ -1,0 +1,320 @@
+// The real vorlix-cli.exe on the simulated DAVLUX.dll beside it, run as a process of its own
+// under Wine: the identity, the erase, the dump, a backup that an erase and a restore give back
+// byte for byte, a report on failure, refusals that write nothing, the batch over a device
+// sequence, a file name outside the ANSI code page, and Ctrl+Break stopping at a pass boundary.
+
+#include "SimulatedDevice.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using TImage = std::vector<uint8_t>;
+
+constexpr uint64_t KnownSerial = 0x5A170C9321E47B08u;
+
+struct TResult {
+    int ExitCode = -1;
+    std::string Out;
+    std::string Err;
+};
+
+std::wstring Wide(const std::string &utf8) {
+    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
+    return wide;
+}
+
+std::string ReadFileBytes(const std::string &path) {
+    std::ifstream file(Wide(path).c_str(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void WriteFileBytes(const std::string &path, const std::string &bytes) {
+    std::ofstream file(Wide(path).c_str(), std::ios::binary | std::ios::trunc);
+    file << bytes;
+}
+
+bool Exists(const std::string &path) { return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::vector<std::string> OutputLines(const std::string &text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// 8192 nonzero bytes that differ from their neighbours, with mode byte C2 and the serial number.
+TImage KnownImage(uint64_t serial = KnownSerial) {
+    TImage image(8192);
+    for (std::size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<uint8_t>((i * 131 + 7) % 255 + 1);
+    image[0] = 0xC2;
+    for (std::size_t i = 0; i < 8; ++i)
+        image[7664 + i] = static_cast<uint8_t>(serial >> (8 * i));
+    return image;
+}
+
+bool AllZero(const TImage &image, std::size_t first, std::size_t length) {
+    return std::all_of(image.begin() + first, image.begin() + first + length, [](uint8_t b) { return b == 0; });
+}
+
+bool Same(const TImage &a, const TImage &b, std::size_t first, std::size_t length) {
+    return std::equal(a.begin() + first, a.begin() + first + length, b.begin() + first);
+}
+
+// vorlix-cli.exe, its stdout and stderr going to files that the test reads once it ended.
+class TCliRun {
+public:
+    TCliRun(const std::string &folder, const std::vector<std::string> &arguments, DWORD flags = 0)
+        : outPath_(folder + "\\stdout.txt"), errPath_(folder + "\\stderr.txt") {
+        std::wstring commandLine = L"\"" + Wide(VORLIX_CLI) + L"\"";
+        for (const std::string &argument : arguments)
+            commandLine += L" \"" + Wide(argument) + L"\"";
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        out_ = CreateFileW(Wide(outPath_).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                           CREATE_ALWAYS, 0, nullptr);
+        err_ = CreateFileW(Wide(errPath_).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                           CREATE_ALWAYS, 0, nullptr);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        startup.hStdOutput = out_;
+        startup.hStdError = err_;
+        if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup,
+                            &process_))
+            process_ = {};
+    }
+    ~TCliRun() {
+        if (process_.hProcess != nullptr) {
+            if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT)
+                TerminateProcess(process_.hProcess, 99);
+            CloseHandle(process_.hThread);
+            CloseHandle(process_.hProcess);
+        }
+        CloseHandle(out_);
+        CloseHandle(err_);
+    }
+    TCliRun(const TCliRun &) = delete;
+    TCliRun &operator=(const TCliRun &) = delete;
+
+    DWORD ProcessId() const { return process_.dwProcessId; }
+    std::string OutSoFar() const { return ReadFileBytes(outPath_); }
+    // True once stdout holds text; false when the program ended or a minute passed first.
+    bool WaitForOutput(const std::string &text) const {
+        for (int waited = 0; waited < 60000; waited += 20) {
+            if (OutSoFar().find(text) != std::string::npos)
+                return true;
+            if (process_.hProcess == nullptr || WaitForSingleObject(process_.hProcess, 20) == WAIT_OBJECT_0)
+                return OutSoFar().find(text) != std::string::npos;
+        }
+        return false;
+    }
+    TResult Finish() {
+        TResult result;
+        if (process_.hProcess != nullptr && WaitForSingleObject(process_.hProcess, 120000) == WAIT_OBJECT_0) {
+            DWORD status = 0;
+            GetExitCodeProcess(process_.hProcess, &status);
+            result.ExitCode = static_cast<int>(status);
+        }
+        result.Out = ReadFileBytes(outPath_);
+        result.Err = ReadFileBytes(errPath_);
+        return result;
+    }
+
+private:
+    std::string outPath_;
+    std::string errPath_;
+    HANDLE out_ = INVALID_HANDLE_VALUE;
+    HANDLE err_ = INVALID_HANDLE_VALUE;
+    PROCESS_INFORMATION process_{};
+};
+
+class CliExe : public testing::Test {
+protected:
+    CliExe() { Sim.WriteImage(Initial); }
+    std::string Folder() const {
+        const std::string &image = Sim.ImagePath();
+        return image.substr(0, image.find_last_of("\\/"));
+    }
+    std::string Path(const std::string &name) const { return Folder() + "\\" + name; }
+    TResult Run(const std::vector<std::string> &arguments) const { return TCliRun(Folder(), arguments).Finish(); }
+    std::vector<std::string> Writes() const {
+        std::vector<std::string> writes;
+        for (const std::string &call : Sim.CallNames()) {
+            if (call.rfind("GenericVendorWrite ", 0) == 0)
+                writes.push_back(call);
+        }
+        return writes;
+    }
+    nlohmann::json Json(const std::string &path) const { return nlohmann::json::parse(ReadFileBytes(path)); }
+
+    TSimulatedDevice Sim;
+    const TImage Initial = KnownImage();
+};
+
+TEST_F(CliExe, InfoPrintsTheIdentityLinesAndTheJsonFields) {
+    const TResult lines = Run({"info"});
+    EXPECT_EQ(lines.ExitCode, 0) << lines.Err;
+    EXPECT_EQ(OutputLines(lines.Out), (std::vector<std::string>{"Found TARQO USB-EE Simulated Device",
+                                                                "SN: 5A17-0C93-21E4-7B08", "EEPROM Mode: C2 (firmware)"}));
+    const TResult json = Run({"info", "--json"});
+    EXPECT_EQ(json.ExitCode, 0) << json.Err;
+    const nlohmann::json identity = nlohmann::json::parse(json.Out);
+    EXPECT_EQ(identity.size(), 5u);
+    EXPECT_EQ(identity["serial_number"], "5A170C9321E47B08");
+    EXPECT_EQ(identity["mode"], "C2");
+    EXPECT_EQ(identity["mode_text"], "C2 (firmware)");
+    EXPECT_TRUE(Writes().empty());
+}
+
+TEST_F(CliExe, DefaultEraseLeavesBulkAndUserAreaErasedWithAReport) {
+    const TResult result = Run({"erase", "--report", Path("report.json")});
+    EXPECT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_EQ(OutputLines(result.Out).back(), "Done.");
+    const TImage image = Sim.Eeprom();
+    EXPECT_EQ(image[0], 0xC0);
+    EXPECT_TRUE(AllZero(image, 8, 7656));
+    EXPECT_TRUE(Same(image, Initial, 7664, 16));
+    EXPECT_TRUE(AllZero(image, 7680, 512));
+    const nlohmann::json report = Json(Path("report.json"));
+    EXPECT_EQ(report["result"], "erased");
+    EXPECT_EQ(report["mode_text_after"], "C0 (plain)");
+    // The library the loader took: the simulator's DAVLUX.dll beside the program.
+    EXPECT_NE(report["library"].get<std::string>().find("DAVLUX.dll"), std::string::npos) << report["library"];
+}
+
+TEST_F(CliExe, DumpWritesTheDevicesBytesToAFileNamedOutsideTheAnsiCodePage) {
+    // "Привет-測試.bin": Cyrillic and CJK, which no single ANSI code page holds.
+    const std::string name = Path("\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82-\xE6\xB8\xAC\xE8\xA9\xA6.bin");
+    const TResult result = Run({"dump", "--output", name});
+    EXPECT_EQ(result.ExitCode, 0) << result.Err;
+    const std::string bytes = ReadFileBytes(name);
+    EXPECT_EQ(TImage(bytes.begin(), bytes.end()), Initial);
+    EXPECT_TRUE(Writes().empty());
+}
+
+TEST_F(CliExe, BackupEraseAndRestoreGiveTheImageBackByteForByte) {
+    const TResult erase = Run({"erase", "--regions", "bulk,serial,user", "--backup", Path("unit.bin")});
+    ASSERT_EQ(erase.ExitCode, 0) << erase.Err;
+    const std::string backup = ReadFileBytes(Path("unit.bin"));
+    EXPECT_EQ(TImage(backup.begin(), backup.end()), Initial);
+    const TImage erased = Sim.Eeprom();
+    EXPECT_TRUE(AllZero(erased, 8, 8184));
+
+    const TResult restore = Run({"restore", Path("unit.bin"), "--regions", "bulk,serial,user"});
+    EXPECT_EQ(restore.ExitCode, 0) << restore.Err;
+    const TImage restored = Sim.Eeprom();
+    // The mode byte is the fix-up's C0: the Plug and Play region was not restored.
+    EXPECT_EQ(restored[0], 0xC0);
+    EXPECT_TRUE(Same(restored, Initial, 1, 8191));
+}
+
+TEST_F(CliExe, AFailedEraseExits1WithAReportThatSaysWhere) {
+    Sim.Set("UNPLUG_AFTER_WRITES", "2");
+    const TResult result = Run({"erase", "--report", Path("report.json")});
+    EXPECT_EQ(result.ExitCode, 1) << result.Err;
+    EXPECT_EQ(OutputLines(result.Out).back(), "error 48F during erase");
+    const nlohmann::json report = Json(Path("report.json"));
+    EXPECT_EQ(report["result"], "failed");
+    EXPECT_EQ(report["failure"], "error 48F during erase");
+    EXPECT_EQ(report["regions"][0]["passes_written"], 2);
+}
+
+TEST_F(CliExe, RefusedRequestsWriteNothing) {
+    WriteFileBytes(Path("existing.bin"), "an earlier backup");
+    WriteFileBytes(Path("short.bin"), std::string(8191, '\x5A'));
+    struct {
+        std::vector<std::string> Arguments;
+        const char *Message;
+    } const cases[] = {
+        {{"erase", "--regions", "bulk,pnp"}, "may make the unit stop working"},
+        {{"erase", "--backup", Path("existing.bin")}, "exists already"},
+        {{"restore", Path("short.bin"), "--regions", "bulk"}, "holds 8191 bytes, not 8192"},
+        {{"erase", "--regions", "bulk,firmware"}, "--regions"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Message);
+        const TResult result = Run(c.Arguments);
+        EXPECT_EQ(result.ExitCode, 2);
+        EXPECT_NE(result.Err.find(c.Message), std::string::npos) << result.Err;
+    }
+    EXPECT_TRUE(Writes().empty());
+    EXPECT_EQ(Sim.Eeprom(), Initial);
+    EXPECT_EQ(ReadFileBytes(Path("existing.bin")), "an earlier backup");
+}
+
+TEST_F(CliExe, TheBatchErasesEachDeviceOfASequence) {
+    const TImage first = KnownImage(0x1111222233334444u);
+    const TImage second = KnownImage(0xAAAABBBBCCCCDDDDu);
+    WriteFileBytes(Path("first.bin"), std::string(first.begin(), first.end()));
+    WriteFileBytes(Path("second.bin"), std::string(second.begin(), second.end()));
+    CreateDirectoryW(Wide(Path("reports")).c_str(), nullptr);
+    Sim.Set("SEQUENCE", "1111222233334444=" + Path("first.bin") + ",AAAABBBBCCCCDDDD=" + Path("second.bin"));
+    const TResult result = Run({"erase", "--repeat", "--wait", "1", "--report", Path("reports")});
+
+    EXPECT_EQ(result.ExitCode, 0) << result.Err;
+    const std::vector<std::string> lines = OutputLines(result.Out);
+    const auto summary = std::find(lines.begin(), lines.end(), "Serial               Result   First failure");
+    ASSERT_NE(summary, lines.end()) << result.Out;
+    EXPECT_EQ(std::vector<std::string>(summary + 1, lines.end()),
+              (std::vector<std::string>{"1111-2222-3333-4444  erased   -", "AAAA-BBBB-CCCC-DDDD  erased   -"}));
+    for (const char *image : {"first.bin", "second.bin"}) {
+        SCOPED_TRACE(image);
+        const std::string bytes = ReadFileBytes(Path(image));
+        const TImage erased(bytes.begin(), bytes.end());
+        ASSERT_EQ(erased.size(), 8192u);
+        EXPECT_EQ(erased[0], 0xC0);
+        EXPECT_TRUE(AllZero(erased, 8, 7656));
+        EXPECT_TRUE(AllZero(erased, 7680, 512));
+    }
+    WIN32_FIND_DATAW found{};
+    int reports = 0;
+    const HANDLE search = FindFirstFileW(Wide(Path("reports\\*.json")).c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do
+            ++reports;
+        while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    EXPECT_EQ(reports, 2);
+}
+
+TEST_F(CliExe, CtrlBreakMidEraseStopsAtAPassBoundary) {
+    Sim.Set("PAGE_WRITE_US", "2000");
+    // A process group of its own, so that the console event reaches vorlix-cli.exe alone.
+    TCliRun run(Folder(), {"erase", "--report", Path("report.json")}, CREATE_NEW_PROCESS_GROUP);
+    ASSERT_TRUE(run.WaitForOutput(" ... pass 2 of 4 (zeros)"));
+    if (!GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, run.ProcessId()))
+        GTEST_SKIP() << "no console to send Ctrl+Break through here (error " << GetLastError() << ")";
+    const TResult result = run.Finish();
+
+    EXPECT_EQ(result.ExitCode, 130) << result.Err;
+    EXPECT_EQ(result.Out.find("Done."), std::string::npos);
+    const nlohmann::json report = Json(Path("report.json"));
+    EXPECT_EQ(report["result"], "stopped");
+    const int passes = report["regions"][0]["passes_written"];
+    EXPECT_GE(passes, 2);
+    EXPECT_LT(passes, 4);
+    EXPECT_EQ(Writes(), std::vector<std::string>(static_cast<std::size_t>(passes), "GenericVendorWrite 0 162 8 0 7656"));
+    const TImage image = Sim.Eeprom();
+    EXPECT_TRUE(Same(image, Initial, 7680, 512));
+}
+
+} // namespace
