@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows trees and prints the Windows window's figures under Wine, headless,
+# Cross-builds the Windows trees and prints the Windows programs' figures under Wine, headless,
 # for each architecture (x64 and x86, or VORLIX_WIN_ARCH's): the erase's wall time over the
-# modelled device time, and the dump pane's painting. Arguments go to bench_win32 (--runs=N,
+# modelled device time, and the dump pane's painting; vorlix-cli.exe's info start-up against a
+# bare program and its erase against the modelled time. Arguments go to bench_win32 (--runs=N,
 # --page-us=N). An architecture whose programs this machine's Wine cannot start is skipped,
 # with a line that says so.
 set -euo pipefail
@@ -23,6 +24,8 @@ for arch in $arches; do
   if windows_can_run "$arch" "$build"; then
     echo "Windows $arch:"
     wine "$build/lib/sim/bench_win32.exe" "$@"
+    # vorlix-cli.exe: info's start to exit against a bare program, the erase against the device time.
+    wine "$build/lib/sim/bench_cli.exe"
   else
     windows_cannot_run_note "$arch"
   fi
