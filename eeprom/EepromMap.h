@@ -3,10 +3,10 @@
 // The device EEPROM as the program addresses it: 8192 bytes, each read or write one vendor
 // request with code EEPROMRequest, the byte address in the value field and 0 in the index field.
 
+#include "DeviceNumbers.h"
+
 #include <cstdint>
 
-constexpr uint32_t EEPROMSize = 8192;
-constexpr uint8_t EEPROMRequest = 0xA2;
 // The EEPROM mode byte: the first byte of the Plug and Play region.
 constexpr uint16_t ModeByte = 0;
 constexpr uint8_t ModePlain = 0xC0;

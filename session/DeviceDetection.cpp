@@ -16,7 +16,7 @@ TDetectionMessage DetectionMessage(uint32_t code) {
 
 void RescanDevices(const TVendorLibrary &library) {
     if (library.HasCloseDevice()) {
-        for (uint32_t slot = 0; slot < DAVLUX_DEVICE_SLOTS; ++slot)
+        for (uint32_t slot = 0; slot < DeviceSlotCount; ++slot)
             library.CloseDevice(slot);
     }
     library.GetDevices();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeviceNumbers.h"
 #include "VendorLibrary.h"
 
 #include <cstdint>

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "DeviceNumbers.h"
+
 #include <cstdint>
 #include <vector>
 
-constexpr uint32_t SimEepromSize = 8192;
+constexpr uint32_t SimEepromSize = EEPROMSize;
 constexpr uint32_t SimSerialAddress = 7664;
 
 // Plausible contents of a fresh device: Plug and Play block with the given mode byte, a

@@ -15,7 +15,7 @@ namespace {
 
 constexpr uint32_t PageSize = 32;
 // The one vendor request the device answers: EEPROM access, byte address in the value field.
-constexpr uint8_t EepromRequest = 0xA2;
+constexpr uint8_t EepromRequest = EEPROMRequest;
 
 std::string HexBytes(const uint8_t *data, uint32_t size) {
     static constexpr char Digits[] = "0123456789ABCDEF";

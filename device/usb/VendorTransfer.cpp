@@ -1,5 +1,6 @@
 #include "VendorTransfer.h"
 
+#include "DeviceNumbers.h"
 #include "UsbStatus.h"
 #include "davlux.h"
 
@@ -8,9 +9,10 @@
 
 namespace {
 
-constexpr uint8_t EepromRequest = 0xA2;
-constexpr uint32_t EepromBytes = 8192;
-constexpr uint32_t MaxRequestBytes = 8192;
+constexpr uint8_t EepromRequest = EEPROMRequest;
+constexpr uint32_t EepromBytes = EEPROMSize;
+// One request carries at most the whole EEPROM.
+constexpr uint32_t MaxRequestBytes = EEPROMSize;
 
 } // namespace
 
