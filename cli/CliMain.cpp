@@ -1,8 +1,8 @@
 #include "CliMain.h"
 
-#include "AtomicFile.h"
 #include "CliVersion.h"
 #include "Commands.h"
+#include "ConsoleOutput.h"
 #include "ExitStatus.h"
 #include "StopSignal.h"
 
@@ -21,6 +21,7 @@ const char *const Description =
     "  erase     four passes over each chosen region, each read back\n"
     "  dump      the whole EEPROM, as hex or raw bytes\n"
     "  restore   chosen regions written back from an image file\n"
+    "  verify    the device compared with an image file\n"
     "\n"
     "vorlix-cli COMMAND --help lists a command's options.";
 
@@ -47,6 +48,11 @@ const QCommandLineOption ReportOption("report",
                                       "Write a JSON report to <path>; for a folder, a file named from the serial "
                                       "text and the start time.",
                                       "path");
+const QCommandLineOption OtherUnitOption("other-unit",
+                                         "Restore a backup whose serial region is not this device's.");
+const QCommandLineOption DryRunOption("dry-run", "Check the device, the files and the request; write nothing.");
+const QCommandLineOption OperatorOption("operator", "Name the operator in the report.", "name");
+const QCommandLineOption NoteOption("note", "Add a note to the report.", "text");
 const QCommandLineOption RepeatOption("repeat",
                                       "Batch: after each device, wait for it to be unplugged and for the next one.");
 
@@ -78,6 +84,12 @@ bool PlugAndPlayAllowed(const QCommandLineParser &parser, const TRegionSet &regi
     return false;
 }
 
+std::vector<std::string> CommandLine;
+
+TRecordDetails Record(const QCommandLineParser &parser) {
+    return {CommandLine, Text(parser.value(OperatorOption)), Text(parser.value(NoteOption))};
+}
+
 int Info(const QCommandLineParser &parser) {
     TInfoOptions options;
     options.Json = parser.isSet(JsonOption);
@@ -89,6 +101,7 @@ int Info(const QCommandLineParser &parser) {
 int Dump(const QCommandLineParser &parser) {
     TDumpOptions options;
     options.OutputPath = Text(parser.value(OutputOption));
+    options.FormatGiven = parser.isSet(FormatOption);
     const QString format = parser.value(FormatOption);
     if (format != "bin" && format != "hex")
         return UsageError("--format is bin or hex");
@@ -109,18 +122,11 @@ int Erase(const QCommandLineParser &parser) {
     options.Overwrite = parser.isSet(OverwriteOption);
     options.ReportPath = Text(parser.value(ReportOption));
     options.Repeat = parser.isSet(RepeatOption);
-    if (options.Repeat && !options.BackupPath.empty() && !IsFolder(options.BackupPath))
-        return UsageError("with --repeat, --backup names a folder (one backup per device)");
-    if (options.Repeat && !options.ReportPath.empty() && !IsFolder(options.ReportPath))
-        return UsageError("with --repeat, --report names a folder (one report per device)");
+    options.WaitGiven = parser.isSet(WaitOption);
+    options.DryRun = parser.isSet(DryRunOption);
+    options.Record = Record(parser);
     if (!PlugAndPlayAllowed(parser, options.Regions, "erasing"))
         return ExitUsage;
-    if (!options.BackupPath.empty() && !options.Overwrite && FileExists(options.BackupPath) &&
-        !IsFolder(options.BackupPath)) {
-        std::fprintf(stderr, "vorlix-cli: %s exists already (--overwrite replaces it). Nothing was written.\n",
-                     options.BackupPath.c_str());
-        return ExitUsage;
-    }
     return RunErase(options);
 }
 
@@ -137,9 +143,25 @@ int Restore(const QCommandLineParser &parser) {
     if (!ParseWait(parser, options.Wait))
         return UsageError("--wait takes a number of seconds");
     options.ReportPath = Text(parser.value(ReportOption));
+    options.OtherUnit = parser.isSet(OtherUnitOption);
+    options.DryRun = parser.isSet(DryRunOption);
+    options.Record = Record(parser);
     if (!PlugAndPlayAllowed(parser, options.Regions, "restoring"))
         return ExitUsage;
     return RunRestore(options);
+}
+
+int Verify(const QCommandLineParser &parser) {
+    TVerifyOptions options;
+    const QStringList arguments = parser.positionalArguments();
+    if (arguments.size() != 2)
+        return UsageError("verify takes one image file");
+    options.ImagePath = Text(arguments[1]);
+    if (!ParseRegions(parser, options.Regions))
+        return UsageError("--regions takes a list of pnp, bulk, serial, user");
+    if (!ParseWait(parser, options.Wait))
+        return UsageError("--wait takes a number of seconds");
+    return RunVerify(options);
 }
 
 struct TCommand {
@@ -153,13 +175,20 @@ const TCommand *FindCommand(const QString &name) {
     static const TCommand Commands[] = {
         {"info", "info [--json] [--wait SECONDS]", {JsonOption, WaitOption}, Info},
         {"erase",
-         "erase [--regions LIST] [--force] [--backup FILE [--overwrite]] [--report PATH] [--wait SECONDS] [--repeat]",
-         {RegionsOption, ForceOption, BackupOption, OverwriteOption, ReportOption, WaitOption, RepeatOption},
+         "erase [--regions LIST] [--force] [--backup FILE [--overwrite]] [--report PATH] [--wait SECONDS] [--repeat] "
+         "[--dry-run] [--operator NAME] [--note TEXT]",
+         {RegionsOption, ForceOption, BackupOption, OverwriteOption, ReportOption, WaitOption, RepeatOption,
+          DryRunOption, OperatorOption, NoteOption},
          Erase},
         {"dump", "dump [--output FILE] [--format hex|bin] [--wait SECONDS]", {OutputOption, FormatOption, WaitOption},
          Dump},
-        {"restore", "restore FILE --regions LIST [--force] [--report PATH] [--wait SECONDS]",
-         {RegionsOption, ForceOption, ReportOption, WaitOption}, Restore},
+        {"restore",
+         "restore FILE --regions LIST [--force] [--other-unit] [--report PATH] [--wait SECONDS] [--dry-run] "
+         "[--operator NAME] [--note TEXT]",
+         {RegionsOption, ForceOption, OtherUnitOption, ReportOption, WaitOption, DryRunOption, OperatorOption,
+          NoteOption},
+         Restore},
+        {"verify", "verify FILE [--regions LIST] [--wait SECONDS]", {RegionsOption, WaitOption}, Verify},
     };
     for (const TCommand &command : Commands) {
         if (name == command.Name)
@@ -175,6 +204,8 @@ int CliMain(int argc, char **argv) {
     QCoreApplication::setApplicationName("vorlix-cli");
     QCoreApplication::setApplicationVersion(VorlixVersion);
     InstallStopHandlers();
+    for (int i = 0; i < argc; ++i)
+        CommandLine.emplace_back(argv[i]);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(Description);
@@ -200,7 +231,8 @@ int CliMain(int argc, char **argv) {
 
     parser.clearPositionalArguments();
     parser.addPositionalArgument(command->Name, "", command->Synopsis);
-    if (std::string(command->Name) == "restore")
+    const bool takesFile = std::string(command->Name) == "restore" || std::string(command->Name) == "verify";
+    if (takesFile)
         parser.addPositionalArgument("file", "An image of 8192 bytes, such as a backup.");
     parser.addOptions(command->Options);
     if (!parser.parse(arguments))
@@ -209,7 +241,14 @@ int CliMain(int argc, char **argv) {
         parser.showHelp(ExitDone);
     if (parser.isSet(versionOption))
         parser.showVersion();
-    if (std::string(command->Name) != "restore" && parser.positionalArguments().size() > 1)
+    if (!takesFile && parser.positionalArguments().size() > 1)
         return UsageError("unexpected argument '" + Text(parser.positionalArguments()[1]) + "'");
-    return command->Run(parser);
+    int status = command->Run(parser);
+    // Whatever the command did, a stdout that could not be written is a failure of its own.
+    if (OutputFailed()) {
+        std::fprintf(stderr, "vorlix-cli: %s\n", OutputFailure().c_str());
+        if (status == ExitDone)
+            status = ExitFailed;
+    }
+    return status;
 }
