@@ -64,10 +64,12 @@ bool ParseWait(const QCommandLineParser &parser, TWaitTime &wait) {
     return ok && wait.Seconds >= 0;
 }
 
+std::string BadRegion;
+
 bool ParseRegions(const QCommandLineParser &parser, TRegionSet &regions) {
     if (!parser.isSet(RegionsOption))
         return true;
-    const std::optional<TRegionSet> parsed = ParseRegionList(Text(parser.value(RegionsOption)));
+    const std::optional<TRegionSet> parsed = ParseRegionList(Text(parser.value(RegionsOption)), BadRegion);
     if (parsed)
         regions = *parsed;
     return parsed.has_value();
@@ -115,7 +117,7 @@ int Erase(const QCommandLineParser &parser) {
     TEraseOptions options;
     options.Regions = DefaultRegions();
     if (!ParseRegions(parser, options.Regions))
-        return UsageError("--regions takes a list of pnp, bulk, serial, user");
+        return UsageError(RegionListError(BadRegion));
     if (!ParseWait(parser, options.Wait))
         return UsageError("--wait takes a number of seconds");
     options.BackupPath = Text(parser.value(BackupOption));
@@ -139,7 +141,7 @@ int Restore(const QCommandLineParser &parser) {
     if (!parser.isSet(RegionsOption))
         return UsageError("restore needs --regions");
     if (!ParseRegions(parser, options.Regions))
-        return UsageError("--regions takes a list of pnp, bulk, serial, user");
+        return UsageError(RegionListError(BadRegion));
     if (!ParseWait(parser, options.Wait))
         return UsageError("--wait takes a number of seconds");
     options.ReportPath = Text(parser.value(ReportOption));
@@ -158,7 +160,7 @@ int Verify(const QCommandLineParser &parser) {
         return UsageError("verify takes one image file");
     options.ImagePath = Text(arguments[1]);
     if (!ParseRegions(parser, options.Regions))
-        return UsageError("--regions takes a list of pnp, bulk, serial, user");
+        return UsageError(RegionListError(BadRegion));
     if (!ParseWait(parser, options.Wait))
         return UsageError("--wait takes a number of seconds");
     return RunVerify(options);

@@ -253,4 +253,15 @@ TEST_F(TCliTest, FileNamesAreUsedByteForByteWhateverTheLocale) {
     EXPECT_TRUE(FileExists(Path("\xE9.json")));
 }
 
+TEST_F(TCliTest, ARegionListErrorNamesTheBadItem) {
+    for (const auto &[list, said] : {std::pair{"bulk,firmware", "unknown region 'firmware'"},
+                                     std::pair{"bulk,,user", "an empty item"}, std::pair{"user,", "an empty item"}}) {
+        SCOPED_TRACE(list);
+        const TCliResult result = Run({"erase", "--regions", list});
+        EXPECT_EQ(result.ExitCode, 2);
+        EXPECT_NE(result.Err.find(std::string("--regions: ") + said), std::string::npos) << result.Err;
+    }
+    EXPECT_TRUE(Sim.CallLog().empty());
+}
+
 } // namespace
