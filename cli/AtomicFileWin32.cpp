@@ -1,7 +1,7 @@
 #include "AtomicFile.h"
 
 #include "ThreadLastError.h"
-#include "WidePath.h"
+#include "WideText.h"
 
 #include <windows.h>
 
@@ -70,7 +70,7 @@ bool IsRegularFile(DWORD attributes) {
 TFileWrite WriteFileAtomically(const std::string &path, const std::string &contents, TReplace replace,
                                bool readBack) {
     TFileWrite result;
-    const std::wstring target = WidePath(path);
+    const std::wstring target = WideText(path);
     if (target.empty() || target.back() == L'\\' || target.back() == L'/') {
         result.Error = Reason(path, ERROR_DIRECTORY);
         return result;

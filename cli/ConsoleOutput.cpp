@@ -4,14 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#ifdef _WIN32
-#include <io.h>
-#define isatty _isatty
-#define fileno _fileno
-#else
-#include <unistd.h>
-#endif
-
 namespace {
 
 std::string Failure;
@@ -33,5 +25,3 @@ bool WriteOut(const std::string &text) {
 bool OutputFailed() { return !Failure.empty(); }
 
 std::string OutputFailure() { return Failure; }
-
-bool OutputIsTerminal() { return isatty(fileno(stdout)) != 0; }

@@ -13,5 +13,3 @@ bool WriteOut(const std::string &text);
 bool OutputFailed();
 // "standard output: Broken pipe", once OutputFailed.
 std::string OutputFailure();
-// True when stdout is a terminal.
-bool OutputIsTerminal();

@@ -1,6 +1,6 @@
 #include "Destination.h"
 
-#include "PathInfo.h"
+#include "FileSystem.h"
 
 namespace {
 
@@ -30,12 +30,6 @@ void SplitPath(const std::string &path, std::string &folder, std::string &name) 
 
 std::string Refusal(const TDestination &destination, const std::string &why) {
     return destination.Option + " " + destination.Path + ": " + why;
-}
-
-std::string JoinPath(const std::string &folder, const std::string &name) {
-    if (EndsWithSeparator(folder))
-        return folder + name;
-    return folder + "/" + name;
 }
 
 } // namespace
@@ -112,7 +106,7 @@ TWrittenFile WriteDestination(const TDestination &destination, const std::string
     constexpr int MaxCounter = 1000;
     for (int counter = 1; counter <= MaxCounter; ++counter) {
         const std::string name = counter == 1 ? stem + extension : stem + "-" + std::to_string(counter) + extension;
-        file.Path = JoinPath(destination.Path, name);
+        file.Path = PathInFolder(destination.Path, name);
         file.Write = WriteFileAtomically(file.Path, contents, TReplace::Never, readBack);
         if (!file.Write.NameTaken)
             break;

@@ -6,6 +6,7 @@
 #include "DisplayText.h"
 #include "EepromAccess.h"
 #include "ExitStatus.h"
+#include "Terminal.h"
 
 #include <cstdio>
 

@@ -57,8 +57,9 @@ std::string ReportJson(const TErasureReport &report) {
         {"command", report.Command},
         {"command_line", report.CommandLine},
         {"host", report.Host},
-        // The library's path as the loader reported it, without "." and ".." steps.
-        {"library", std::filesystem::path(report.LibraryPath).lexically_normal().string()},
+        // The library's path as the loader reported it, without "." and ".." steps; it is a
+        // file name (UTF-8 on Windows, bytes elsewhere), not a device text.
+        {"library", std::filesystem::u8path(report.LibraryPath).lexically_normal().u8string()},
         {"device", JsonText(report.DeviceName)},
         {"device_hex", HexBytes(report.DeviceName)},
         {"serial_text_before", report.SerialTextBefore},

@@ -2,7 +2,7 @@
 
 #include "DisplayText.h"
 #include "EepromMap.h"
-#include "PathInfo.h"
+#include "FileSystem.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 // (SIGINT, SIGTERM and SIGHUP; SIGPIPE and SIGXFSZ ignored, so that a closed pipe or a
 // file-size limit is an error of the write, never the end of the process mid-pass) and
 // StopSignalWin32.cpp (Ctrl+C as SIGINT, Ctrl+Break as SIGBREAK, the console closing, a
-// log-off or a shutdown as SIGHUP).
+// log-off or a shutdown as SIGHUP); the wait in StopSignal.cpp.
 
 void InstallStopHandlers();
 bool StopSignalled();

@@ -1,9 +1,7 @@
 #include "StopSignal.h"
 
-#include <chrono>
 #include <csignal>
 #include <initializer_list>
-#include <thread>
 
 namespace {
 
@@ -33,11 +31,3 @@ void InstallStopHandlers() {
 bool StopSignalled() { return Received != 0; }
 
 int StopSignalNumber() { return Received; }
-
-bool SleepUnlessStopped(int milliseconds) {
-    // Short slices, so a signal ends the wait promptly whatever the sleep does with EINTR.
-    constexpr int Slice = 20;
-    for (int slept = 0; slept < milliseconds && !StopSignalled(); slept += Slice)
-        std::this_thread::sleep_for(std::chrono::milliseconds(Slice));
-    return !StopSignalled();
-}

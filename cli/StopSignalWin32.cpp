@@ -48,10 +48,3 @@ void InstallStopHandlers() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
 bool StopSignalled() { return Received.load() != 0; }
 
 int StopSignalNumber() { return Received.load(); }
-
-bool SleepUnlessStopped(int milliseconds) {
-    constexpr int Slice = 20;
-    for (int slept = 0; slept < milliseconds && !StopSignalled(); slept += Slice)
-        Sleep(Slice);
-    return !StopSignalled();
-}

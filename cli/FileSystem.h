@@ -1,12 +1,17 @@
 #pragma once
 
-// What the command line asks of the file system before it touches the device: what a name is,
-// whether a folder takes new files, one name for the same place, and a bounded read of a file
-// that is never a FIFO or a device. One file per platform behind this header (PathInfoPosix.cpp,
-// PathInfoWin32.cpp).
+// The files the command line reads and checks, named in UTF-8 on Windows (through the
+// wide-character API, so that any name works) and as the bytes given elsewhere: what a name
+// is, whether a folder takes new files, one name for the same place, and a bounded read of a
+// file that is never a FIFO or a device. FileSystemPosix.cpp and FileSystemWin32.cpp.
 
 #include <cstddef>
 #include <string>
+
+bool FileExists(const std::string &path);
+bool IsFolder(const std::string &path);
+// name inside the folder path.
+std::string PathInFolder(const std::string &folder, const std::string &name);
 
 enum class TPathKind { Missing, RegularFile, Folder, Link, Other };
 

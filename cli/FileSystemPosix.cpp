@@ -1,4 +1,4 @@
-#include "PathInfo.h"
+#include "FileSystem.h"
 
 #include <cerrno>
 #include <climits>
@@ -7,6 +7,22 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+bool FileExists(const std::string &path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0;
+}
+
+bool IsFolder(const std::string &path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+std::string PathInFolder(const std::string &folder, const std::string &name) {
+    if (!folder.empty() && folder.back() == '/')
+        return folder + name;
+    return folder + "/" + name;
+}
 
 TPathKind PathKind(const std::string &path) {
     struct stat status {};

@@ -1,7 +1,7 @@
-#include "PathInfo.h"
+#include "FileSystem.h"
 
 #include "ThreadLastError.h"
-#include "WidePath.h"
+#include "WideText.h"
 
 #include <windows.h>
 
@@ -9,23 +9,23 @@
 #include <cwctype>
 #include <random>
 
-namespace {
-
-std::string Utf8(const std::wstring &wide) {
-    if (wide.empty())
-        return {};
-    const int length =
-        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), length, nullptr,
-                        nullptr);
-    return text;
+bool FileExists(const std::string &path) {
+    return GetFileAttributesW(WideText(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-} // namespace
+bool IsFolder(const std::string &path) {
+    const DWORD attributes = GetFileAttributesW(WideText(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::string PathInFolder(const std::string &folder, const std::string &name) {
+    if (!folder.empty() && (folder.back() == '/' || folder.back() == '\\'))
+        return folder + name;
+    return folder + "\\" + name;
+}
 
 TPathKind PathKind(const std::string &path) {
-    const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
+    const DWORD attributes = GetFileAttributesW(WideText(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return TPathKind::Missing;
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
@@ -36,7 +36,7 @@ TPathKind PathKind(const std::string &path) {
 }
 
 std::string FolderProblem(const std::string &folder) {
-    const std::wstring wide = WidePath(folder);
+    const std::wstring wide = WideText(folder);
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return SystemErrorText(GetLastError());
@@ -54,7 +54,7 @@ std::string FolderProblem(const std::string &folder) {
 }
 
 std::string CanonicalFolder(const std::string &folder) {
-    const std::wstring wide = WidePath(folder);
+    const std::wstring wide = WideText(folder);
     if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES)
         return {};
     wchar_t full[32768];
@@ -65,12 +65,12 @@ std::string CanonicalFolder(const std::string &folder) {
     std::transform(path.begin(), path.end(), path.begin(), [](wchar_t c) { return std::towlower(c); });
     while (path.size() > 3 && (path.back() == L'\\' || path.back() == L'/'))
         path.pop_back();
-    return Utf8(path);
+    return Utf8Text(path);
 }
 
 TFileRead ReadRegularFile(const std::string &path, std::size_t limit) {
     TFileRead result;
-    const HANDLE file = CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    const HANDLE file = CreateFileW(WideText(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         result.Error = SystemErrorText(GetLastError());
