@@ -264,4 +264,31 @@ TEST_F(TCliTest, ARegionListErrorNamesTheBadItem) {
     EXPECT_TRUE(Sim.CallLog().empty());
 }
 
+TEST_F(TCliTest, HelpShowsEachCommandsDefaultsExitStatusesAndAnExampleUnderTheProgramsName) {
+    for (const char *command : {"info", "erase", "dump", "restore", "verify"}) {
+        SCOPED_TRACE(command);
+        const TCliResult help = Run({command, "--help"});
+        EXPECT_EQ(help.ExitCode, 0);
+        EXPECT_NE(help.Out.find(std::string("Usage: vorlix-cli ") + command), std::string::npos) << help.Out;
+        EXPECT_EQ(help.Out.find(VORLIX_CLI), std::string::npos) << "the full path in " << help.Out;
+        EXPECT_NE(help.Out.find("Exit status: 0 "), std::string::npos) << help.Out;
+        EXPECT_NE(help.Out.find(std::string("Example: vorlix-cli ") + command), std::string::npos) << help.Out;
+    }
+    EXPECT_NE(Run({"erase", "--help"}).Out.find("(default bulk,user)"), std::string::npos);
+    const TCliResult all = Run({"--help-all"});
+    EXPECT_EQ(all.ExitCode, 0) << all.Err;
+    for (const char *option : {"--json", "--backup", "--other-unit", "--dry-run", "--operator", "--format"})
+        EXPECT_NE(all.Out.find(option), std::string::npos) << option;
+    EXPECT_TRUE(Sim.CallLog().empty());
+}
+
+TEST_F(TCliTest, OptionsMayComeBeforeTheCommand) {
+    const TCliResult result = Run({"--regions", "serial", "--report", Path("r.json"), "erase"});
+    EXPECT_EQ(result.ExitCode, 0) << result.Err;
+    const TImage image = Sim.Eeprom();
+    EXPECT_TRUE(AllZero(image, SerialSpan));
+    EXPECT_TRUE(SameBytes(image, Initial, BulkSpan));
+    EXPECT_EQ(ReadJson(Path("r.json"))["result"].toString(), "erased");
+}
+
 } // namespace
