@@ -70,6 +70,12 @@ std::string CanonicalFolder(const std::string &folder) {
 
 TFileRead ReadRegularFile(const std::string &path, std::size_t limit) {
     TFileRead result;
+    // A folder cannot be opened as a file at all: say what it is rather than "Access denied".
+    const DWORD attributes = GetFileAttributesW(WideText(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        result.Error = "is a folder, not a file";
+        return result;
+    }
     const HANDLE file = CreateFileW(WideText(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
