@@ -9,15 +9,6 @@
 #include <cwctype>
 #include <random>
 
-bool FileExists(const std::string &path) {
-    return GetFileAttributesW(WideText(path).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-bool IsFolder(const std::string &path) {
-    const DWORD attributes = GetFileAttributesW(WideText(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
 std::string PathInFolder(const std::string &folder, const std::string &name) {
     if (!folder.empty() && (folder.back() == '/' || folder.back() == '\\'))
         return folder + name;
