@@ -1,5 +1,6 @@
 #include "ConsoleDevice.h"
 
+#include "ConsoleOutput.h"
 #include "ExitStatus.h"
 #include "StopSignal.h"
 
@@ -16,7 +17,7 @@ int BindVendorLibrary(TVendorLibrary &library) {
 int OpenDevice(THeldDevice &device, TWaitTime wait) {
     const std::optional<uint32_t> index = DetectOnConsole(device.Library(), wait);
     if (!index)
-        return StopSignalled() ? ExitStopped : ExitDetection;
+        return StopSignalled() ? StoppedExitStatus() : ExitDetection;
     device.Adopt(*index);
     return ExitDone;
 }
@@ -28,9 +29,8 @@ int BindAndOpenDevice(TVendorLibrary &library, THeldDevice &device, TWaitTime wa
 }
 
 void PrintIdentityLines(const THeldDevice &device) {
-    for (const std::string &line : device.IdentityLines()) {
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        std::fputc('\n', stdout);
-    }
-    std::fflush(stdout);
+    std::string lines;
+    for (const std::string &line : device.IdentityLines())
+        lines += line + "\n";
+    WriteOut(lines);
 }

@@ -1,26 +1,28 @@
 #include "Commands.h"
 #include "ConsoleDevice.h"
+#include "ConsoleOutput.h"
 #include "ExitStatus.h"
 #include "DisplayText.h"
 #include "JsonText.h"
 
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
 
 namespace {
 
 // The serial number's 16 hex digits (a 64-bit number is beyond a JSON number's exact range)
-// and the mode byte's two, from the values the device gave; beside them their texts.
+// and the mode byte's two, from the values the device gave, beside their texts; the name as the
+// lines show it, with its raw bytes beside it.
 void PrintJson(const TDeviceData &device) {
     const nlohmann::json json{
         {"name", JsonText(device.DeviceName)},
+        {"name_hex", HexBytes(device.DeviceName)},
         {"serial_number", HexText(device.SerialNumber, 16)},
-        {"serial_text", JsonText(device.SerialText)},
+        {"serial_text", device.SerialText},
         {"mode", HexText(device.Mode, 2)},
-        {"mode_text", JsonText(device.ModeText)},
+        {"mode_text", device.ModeText},
     };
-    std::printf("%s\n", json.dump().c_str());
+    WriteOut(json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
 }
 
 } // namespace
@@ -35,5 +37,5 @@ int RunInfo(const TInfoOptions &options) {
         PrintJson(device.Record());
     else
         PrintIdentityLines(device);
-    return ExitDone;
+    return OutputFailed() ? ExitFailed : ExitDone;
 }
