@@ -305,7 +305,8 @@ TEST_F(CliExe, CtrlBreakMidEraseStopsAtAPassBoundary) {
         GTEST_SKIP() << "no console to send Ctrl+Break through here (error " << GetLastError() << ")";
     const TResult result = run.Finish();
 
-    EXPECT_EQ(result.ExitCode, 130) << result.Err;
+    // 128 + 21, the C runtime's number for Ctrl+Break (SIGBREAK).
+    EXPECT_EQ(result.ExitCode, 149) << result.Err;
     EXPECT_EQ(result.Out.find("Done."), std::string::npos);
     const nlohmann::json report = Json(Path("report.json"));
     EXPECT_EQ(report["result"], "stopped");
