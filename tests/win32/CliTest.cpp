@@ -46,8 +46,6 @@ void WriteFileBytes(const std::string &path, const std::string &bytes) {
     file << bytes;
 }
 
-bool Exists(const std::string &path) { return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
-
 std::vector<std::string> OutputLines(const std::string &text) {
     std::vector<std::string> lines;
     std::istringstream stream(text);
