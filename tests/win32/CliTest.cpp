@@ -175,7 +175,8 @@ TEST_F(CliExe, InfoPrintsTheIdentityLinesAndTheJsonFields) {
     const TResult json = Run({"info", "--json"});
     EXPECT_EQ(json.ExitCode, 0) << json.Err;
     const nlohmann::json identity = nlohmann::json::parse(json.Out);
-    EXPECT_EQ(identity.size(), 5u);
+    EXPECT_EQ(identity.size(), 6u);
+    EXPECT_EQ(identity["name"], "TARQO USB-EE Simulated Device");
     EXPECT_EQ(identity["serial_number"], "5A170C9321E47B08");
     EXPECT_EQ(identity["mode"], "C2");
     EXPECT_EQ(identity["mode_text"], "C2 (firmware)");
@@ -209,19 +210,20 @@ TEST_F(CliExe, DumpWritesTheDevicesBytesToAFileNamedOutsideTheAnsiCodePage) {
 }
 
 TEST_F(CliExe, BackupEraseAndRestoreGiveTheImageBackByteForByte) {
-    const TResult erase = Run({"erase", "--regions", "bulk,serial,user", "--backup", Path("unit.bin")});
+    const TResult erase = Run({"erase", "--backup", Path("unit.bin")});
     ASSERT_EQ(erase.ExitCode, 0) << erase.Err;
     const std::string backup = ReadFileBytes(Path("unit.bin"));
     EXPECT_EQ(TImage(backup.begin(), backup.end()), Initial);
     const TImage erased = Sim.Eeprom();
-    EXPECT_TRUE(AllZero(erased, 8, 8184));
+    EXPECT_EQ(erased[0], 0xC0);
+    EXPECT_TRUE(AllZero(erased, 8, 7656));
+    EXPECT_TRUE(AllZero(erased, 7680, 512));
 
-    const TResult restore = Run({"restore", Path("unit.bin"), "--regions", "bulk,serial,user"});
+    // The Plug and Play region too, so that the mode byte the fix-up changed comes back.
+    const TResult restore = Run({"restore", Path("unit.bin"), "--regions", "pnp,bulk,user", "--force"});
     EXPECT_EQ(restore.ExitCode, 0) << restore.Err;
-    const TImage restored = Sim.Eeprom();
-    // The mode byte is the fix-up's C0: the Plug and Play region was not restored.
-    EXPECT_EQ(restored[0], 0xC0);
-    EXPECT_TRUE(Same(restored, Initial, 1, 8191));
+    EXPECT_EQ(OutputLines(restore.Out).back(), "Done.");
+    EXPECT_EQ(Sim.Eeprom(), Initial);
 }
 
 TEST_F(CliExe, AFailedEraseExits1WithAReportThatSaysWhere) {
