@@ -1,23 +1,20 @@
 #include "ErasureReport.h"
 
-#include "AtomicFile.h"
 #include "CliVersion.h"
+#include "JsonText.h"
 #include "RegionTable.h"
 
-#include <QDateTime>
-#include <QDir>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
-QString Text(const std::string &text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
+using TJson = nlohmann::json;
 
-QJsonObject OutcomeJson(const char *name, TEepromRegion region, const TRegionOutcome *outcome) {
-    QJsonObject json{
+TJson OutcomeJson(const char *name, TEepromRegion region, const TRegionOutcome *outcome) {
+    TJson json{
         {"name", name},
         {"first_address", region.Address},
         {"length", region.Length},
@@ -25,57 +22,74 @@ QJsonObject OutcomeJson(const char *name, TEepromRegion region, const TRegionOut
         {"verified", outcome != nullptr && outcome->Verified},
     };
     if (outcome != nullptr && outcome->FailedAddress)
-        json.insert("failed_address", *outcome->FailedAddress);
+        json["failed_address"] = *outcome->FailedAddress;
     if (outcome != nullptr && outcome->FailedStatus)
-        json.insert("failed_status", static_cast<qint64>(*outcome->FailedStatus));
+        json["failed_status"] = *outcome->FailedStatus;
     return json;
+}
+
+// How the command writes and checks each region, in the words of a sanitization record.
+TJson MethodJson(const TErasureReport &report) {
+    if (report.Command == "restore")
+        return {{"name", "restore"},
+                {"passes", {"image"}},
+                {"verification", "each region read back after its write and compared with the image"}};
+    return {{"name", "overwrite"},
+            {"passes", {"random", "zeros", "ones", "zeros"}},
+            {"verification", "each region read back after its last pass and compared with zeros"}};
 }
 
 } // namespace
 
-std::string UtcTimestamp() {
-    return QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString();
-}
-
 std::string ReportJson(const TErasureReport &report) {
-    QJsonArray regions;
+    TJson regions = TJson::array();
     for (const TRegionEntry &entry : RegionTable) {
         if (report.Regions.count(entry.Box) == 0)
             continue;
         const auto found = std::find_if(report.Outcomes.begin(), report.Outcomes.end(),
                                         [&](const TRegionOutcome &outcome) { return outcome.Box == entry.Box; });
-        regions.append(OutcomeJson(RegionName(entry.Box), entry.Region,
-                                   found != report.Outcomes.end() ? &*found : nullptr));
+        regions.push_back(OutcomeJson(RegionName(entry.Box), entry.Region,
+                                      found != report.Outcomes.end() ? &*found : nullptr));
     }
-    QJsonObject json{
+    TJson json{
         {"program", "vorlix-cli"},
         {"version", VorlixVersion},
-        {"command", Text(report.Command)},
-        {"library", QDir::cleanPath(Text(report.LibraryPath))},
-        {"device", Text(report.DeviceName)},
-        {"serial_text_before", Text(report.SerialTextBefore)},
-        {"mode_text_before", Text(report.ModeTextBefore)},
-        {"serial_text_after", Text(report.SerialTextAfter)},
-        {"mode_text_after", Text(report.ModeTextAfter)},
-        {"start_time", Text(report.StartTime)},
-        {"end_time", Text(report.EndTime)},
+        {"command", report.Command},
+        {"command_line", report.CommandLine},
+        {"host", report.Host},
+        // The library's path as the loader reported it, without "." and ".." steps; it is a
+        // file name (UTF-8 on Windows, bytes elsewhere), not a device text.
+        {"library", std::filesystem::u8path(report.LibraryPath).lexically_normal().u8string()},
+        {"device", JsonText(report.DeviceName)},
+        {"device_hex", HexBytes(report.DeviceName)},
+        {"serial_text_before", report.SerialTextBefore},
+        {"mode_text_before", report.ModeTextBefore},
+        {"serial_text_after", report.SerialTextAfter},
+        {"mode_text_after", report.ModeTextAfter},
+        {"method", MethodJson(report)},
+        {"passes_asked", report.PassesAsked},
+        {"start_time", IsoText(report.StartTime)},
+        {"end_time", IsoText(report.EndTime)},
+        {"duration_seconds", static_cast<double>(report.EndTime.Milliseconds - report.StartTime.Milliseconds) / 1000.0},
         {"regions", regions},
-        {"result", Text(report.Result)},
+        {"result", report.Result},
+        {"exit_status", report.ExitStatus},
     };
-    if (!report.BackupPath.empty())
-        json.insert("backup", Text(report.BackupPath));
+    if (!report.Operator.empty())
+        json["operator"] = report.Operator;
+    if (!report.Note.empty())
+        json["note"] = report.Note;
+    if (!report.BackupPath.empty()) {
+        json["backup"] = report.BackupPath;
+        json["backup_sha256"] = report.BackupSha256;
+    }
+    if (!report.RestoredFrom.empty())
+        json["image"] = report.RestoredFrom;
     if (report.ModeFixUp)
-        json.insert("mode_fixup", OutcomeJson("mode", report.ModeFixUp->Region, &*report.ModeFixUp));
+        json["mode_fixup"] = OutcomeJson("mode", report.ModeFixUp->Region, &*report.ModeFixUp);
     if (!report.FailureLine.empty())
-        json.insert("failure", Text(report.FailureLine));
-    return QJsonDocument(json).toJson(QJsonDocument::Indented).toStdString();
-}
-
-std::string DeviceFilePath(const std::string &path, const TErasureReport &report, const char *extension) {
-    if (!IsFolder(path))
-        return path;
-    QString stamp = Text(report.StartTime);
-    stamp.remove('-').remove(':');
-    const QString name = Text(report.SerialTextBefore) + "_" + stamp + extension;
-    return QDir(QString::fromStdString(path)).filePath(name).toStdString();
+        json["failure"] = report.FailureLine;
+    // Texts that are not UTF-8 (file names are bytes, and so may be an operator's note) have
+    // each invalid byte replaced; the device name's raw bytes are beside it in hex.
+    return json.dump(4, ' ', false, TJson::error_handler_t::replace) + "\n";
 }
