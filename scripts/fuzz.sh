@@ -70,6 +70,11 @@ for target in "${chosen[@]}"; do
     options=(-max_total_time="$share" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
              -artifact_prefix="$artifacts/")
     [ -f "$fuzz_dir/$target.dict" ] && options+=(-dict="$fuzz_dir/$target.dict")
+    if [ -f "$fuzz_dir/$target.options" ]; then
+        while read -r option; do
+            [ -n "$option" ] && options+=("$option")
+        done <"$fuzz_dir/$target.options"
+    fi
     kept=("$fuzz_dir/seeds/$target")
     [ -d "$fuzz_dir/regressions/$target" ] && kept+=("$fuzz_dir/regressions/$target")
     echo "fuzz $target for ${share}s"

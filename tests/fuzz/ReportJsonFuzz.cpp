@@ -1,8 +1,8 @@
-// The JSON report of an erase or a restore, with hostile device texts and file names: any bytes
-// as the device's name, its serial and mode texts, the line that ended the command, the
-// library's and the backup's paths; any regions and outcomes. The report must always be valid
-// UTF-8 and parse as JSON, and give each device text back byte for byte (as the character of
-// that code) and the regions in the order the commands handle them.
+// The JSON report of an erase or a restore, with hostile texts: any bytes as the device's name,
+// its serial and mode texts, the command line, the operator and the note, the host's name, the
+// line that ended the command and every file name; any regions and outcomes. The report must
+// always be valid UTF-8 and parse as JSON, give back each text that was UTF-8 unchanged and
+// the device name's bytes in hex, and list the regions in the order the commands handle them.
 
 #include "ErasureReport.h"
 #include "FuzzCheck.h"
@@ -54,26 +54,21 @@ bool ValidUtf8(const std::string &text) {
     return true;
 }
 
-// The 8-bit text a JSON string holds, each character being one byte's code.
-bool Latin1(const std::string &utf8, std::string &bytes) {
-    bytes.clear();
-    for (std::size_t at = 0; at < utf8.size(); ++at) {
-        const auto lead = static_cast<unsigned char>(utf8[at]);
-        if (lead < 0x80) {
-            bytes += static_cast<char>(lead);
-        } else if ((lead == 0xC2 || lead == 0xC3) && at + 1 < utf8.size()) {
-            bytes += static_cast<char>((lead & 0x03) << 6 | (static_cast<unsigned char>(utf8[++at]) & 0x3F));
-        } else {
-            return false;
-        }
-    }
-    return true;
+// A text that is UTF-8 comes back as it was; any other comes back as valid UTF-8 (checked
+// for the whole report), each invalid byte replaced.
+void CheckText(const nlohmann::json &json, const char *key, const std::string &given) {
+    FUZZ_CHECK(json.contains(key) && json[key].is_string());
+    if (ValidUtf8(given))
+        FUZZ_CHECK(json[key].get<std::string>() == given);
 }
 
-void CheckDeviceText(const nlohmann::json &json, const char *key, const std::string &expected) {
-    FUZZ_CHECK(json.contains(key) && json[key].is_string());
-    std::string bytes;
-    FUZZ_CHECK(Latin1(json[key].get<std::string>(), bytes) && bytes == expected);
+std::string LowerHex(const std::string &bytes) {
+    std::string text;
+    for (const char c : bytes) {
+        text += "0123456789abcdef"[static_cast<unsigned char>(c) >> 4];
+        text += "0123456789abcdef"[static_cast<unsigned char>(c) & 0x0F];
+    }
+    return text;
 }
 
 TRegionOutcome Outcome(FuzzedDataProvider &data, TRegionBox box, TEepromRegion region) {
@@ -92,10 +87,13 @@ TRegionOutcome Outcome(FuzzedDataProvider &data, TRegionBox box, TEepromRegion r
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size) {
     FuzzedDataProvider data(bytes, size);
     TErasureReport report;
-    report.Command = data.ConsumeBool() ? "erase" : "restore";
+    const bool erase = data.ConsumeBool();
+    report.Command = erase ? "erase" : "restore";
+    report.PassesAsked = erase ? 4 : 1;
     report.Result = data.PickValueInArray({"erased", "restored", "failed", "stopped"});
-    report.StartTime = UtcTimestamp();
-    report.EndTime = report.StartTime;
+    report.ExitStatus = data.PickValueInArray({0, 1, 2, 130, 143});
+    report.StartTime = UtcNow();
+    report.EndTime.Milliseconds = report.StartTime.Milliseconds + data.ConsumeIntegralInRange<int64_t>(0, 86'400'000);
     const uint8_t chosen = data.ConsumeIntegral<uint8_t>();
     for (const TRegionEntry &entry : RegionTable) {
         if ((chosen >> static_cast<int>(entry.Box) & 1) == 0)
@@ -106,13 +104,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size) {
     }
     if (data.ConsumeBool())
         report.ModeFixUp = Outcome(data, TRegionBox::PlugAndPlay, {0, 1});
+    // What the device, the user, the host and the file system hand over: any bytes.
+    const int arguments = data.ConsumeIntegralInRange(0, 6);
+    for (int i = 0; i < arguments; ++i)
+        report.CommandLine.push_back(data.ConsumeRandomLengthString(40));
     report.DeviceName = data.ConsumeRandomLengthString(300);
     report.SerialTextBefore = data.ConsumeRandomLengthString(40);
     report.SerialTextAfter = data.ConsumeRandomLengthString(40);
     report.ModeTextBefore = data.ConsumeRandomLengthString(20);
     report.ModeTextAfter = data.ConsumeRandomLengthString(20);
     report.FailureLine = data.ConsumeRandomLengthString(100);
+    report.Operator = data.ConsumeRandomLengthString(40);
+    report.Note = data.ConsumeRandomLengthString(100);
+    report.Host = data.ConsumeRandomLengthString(64);
     report.LibraryPath = data.ConsumeRandomLengthString(200);
+    report.RestoredFrom = data.ConsumeRandomLengthString(100);
+    report.BackupSha256 = data.ConsumeRandomLengthString(64);
     report.BackupPath = data.ConsumeRemainingBytesAsString();
 
     const std::string text = ReportJson(report);
@@ -120,17 +127,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size) {
     const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
     FUZZ_CHECK(!json.is_discarded() && json.is_object());
 
-    CheckDeviceText(json, "device", report.DeviceName);
-    CheckDeviceText(json, "serial_text_before", report.SerialTextBefore);
-    CheckDeviceText(json, "serial_text_after", report.SerialTextAfter);
-    CheckDeviceText(json, "mode_text_before", report.ModeTextBefore);
-    CheckDeviceText(json, "mode_text_after", report.ModeTextAfter);
-    if (report.FailureLine.empty())
-        FUZZ_CHECK(!json.contains("failure"));
-    else
-        CheckDeviceText(json, "failure", report.FailureLine);
-    FUZZ_CHECK(json.contains("backup") == !report.BackupPath.empty());
+    CheckText(json, "device", report.DeviceName);
+    FUZZ_CHECK(json["device_hex"] == LowerHex(report.DeviceName));
+    CheckText(json, "serial_text_before", report.SerialTextBefore);
+    CheckText(json, "serial_text_after", report.SerialTextAfter);
+    CheckText(json, "mode_text_before", report.ModeTextBefore);
+    CheckText(json, "mode_text_after", report.ModeTextAfter);
+    CheckText(json, "host", report.Host);
+    FUZZ_CHECK(json["command_line"].is_array() && json["command_line"].size() == report.CommandLine.size());
+    for (std::size_t i = 0; i < report.CommandLine.size(); ++i)
+        if (ValidUtf8(report.CommandLine[i]))
+            FUZZ_CHECK(json["command_line"][i] == report.CommandLine[i]);
+    // Present exactly when given.
+    const std::pair<const char *, const std::string *> optional[] = {
+        {"operator", &report.Operator}, {"note", &report.Note},        {"backup", &report.BackupPath},
+        {"image", &report.RestoredFrom}, {"failure", &report.FailureLine}};
+    for (const auto &[key, given] : optional) {
+        FUZZ_CHECK(json.contains(key) == !given->empty());
+        if (!given->empty())
+            CheckText(json, key, *given);
+    }
     FUZZ_CHECK(json["command"] == report.Command && json["result"] == report.Result);
+    FUZZ_CHECK(json["exit_status"] == report.ExitStatus);
     FUZZ_CHECK(json.contains("mode_fixup") == report.ModeFixUp.has_value());
 
     FUZZ_CHECK(json["regions"].is_array() && json["regions"].size() == report.Regions.size());
