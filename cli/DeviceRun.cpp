@@ -8,14 +8,29 @@
 
 namespace {
 
-void WriteReport(const TDestination &destination, TErasureReport &report, TDeviceRun &run) {
+// Before the device is touched the report's file is made with the result "started", so that
+// a device is never erased without a record: if even that cannot be written (a full disk),
+// nothing is done. Its path, or empty with the reason on stderr.
+std::string WriteStartedReport(const TDestination &destination, TErasureReport report) {
+    report.Result = StartedResult;
+    const TWrittenFile file = WriteDestination(destination, RunFileStem(report), ".json", ReportJson(report), false);
+    if (file.Write.Written)
+        return file.Path;
+    std::fprintf(stderr, "vorlix-cli: the report could not be written: %s; nothing was done to the device\n",
+                 file.Write.Error.c_str());
+    return {};
+}
+
+// The finished report replaces the started one, which stays if this write fails.
+void WriteFinishedReport(const std::string &path, TErasureReport &report, TDeviceRun &run) {
     // The status the program ends with is part of the record; only a failure to write the
     // record itself can change it afterwards, and that is said on stderr.
     report.ExitStatus = run.ExitStatus;
-    const TWrittenFile file = WriteDestination(destination, RunFileStem(report), ".json", ReportJson(report), false);
-    if (file.Write.Written)
+    const TFileWrite write = WriteFileAtomically(path, ReportJson(report), TReplace::RegularFile);
+    if (write.Written)
         return;
-    std::fprintf(stderr, "vorlix-cli: the report could not be written: %s\n", file.Write.Error.c_str());
+    std::fprintf(stderr, "vorlix-cli: the report could not be finished (it says \"%s\"): %s\n", StartedResult,
+                 write.Error.c_str());
     if (run.ExitStatus == ExitDone)
         run.ExitStatus = ExitFailed;
 }
@@ -43,6 +58,16 @@ TDeviceRun RunOnDevice(const TVendorLibrary &library, TDeviceData &device, TEras
 
     TDeviceRun run;
     run.SerialText = device.SerialText;
+    std::string reportPath;
+    if (!reportDestination.Path.empty()) {
+        reportPath = WriteStartedReport(reportDestination, report);
+        if (reportPath.empty()) {
+            run.Result = "failed";
+            run.FailureLine = "the report could not be written";
+            run.ExitStatus = ExitFailed;
+            return run;
+        }
+    }
     std::string failureLine;
     {
         TConsolePanes panes(report.Regions, passCount);
@@ -77,7 +102,7 @@ TDeviceRun RunOnDevice(const TVendorLibrary &library, TDeviceData &device, TEras
     report.EndTime = UtcNow();
     report.Result = run.Result;
     report.FailureLine = failureLine;
-    if (!reportDestination.Path.empty())
-        WriteReport(reportDestination, report, run);
+    if (!reportPath.empty())
+        WriteFinishedReport(reportPath, report, run);
     return run;
 }

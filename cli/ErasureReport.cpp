@@ -69,12 +69,16 @@ std::string ReportJson(const TErasureReport &report) {
         {"method", MethodJson(report)},
         {"passes_asked", report.PassesAsked},
         {"start_time", IsoText(report.StartTime)},
-        {"end_time", IsoText(report.EndTime)},
-        {"duration_seconds", static_cast<double>(report.EndTime.Milliseconds - report.StartTime.Milliseconds) / 1000.0},
         {"regions", regions},
         {"result", report.Result},
-        {"exit_status", report.ExitStatus},
     };
+    // A started record has no end yet.
+    if (report.Result != StartedResult) {
+        json["end_time"] = IsoText(report.EndTime);
+        json["duration_seconds"] =
+            static_cast<double>(report.EndTime.Milliseconds - report.StartTime.Milliseconds) / 1000.0;
+        json["exit_status"] = report.ExitStatus;
+    }
     if (!report.Operator.empty())
         json["operator"] = report.Operator;
     if (!report.Note.empty())

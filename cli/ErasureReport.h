@@ -36,9 +36,13 @@ struct TErasureReport {
     TRegionSet Regions;
     std::vector<TRegionOutcome> Outcomes;
     std::optional<TRegionOutcome> ModeFixUp;
-    std::string Result;      // "erased", "restored", "failed" or "stopped"
+    // "started" in the record written before the device is touched, which the finished
+    // report replaces; then "erased", "restored", "failed" or "stopped".
+    std::string Result;
     std::string FailureLine; // the line that ended a failed command
     int ExitStatus = 0;
 };
+
+constexpr const char *StartedResult = "started";
 
 std::string ReportJson(const TErasureReport &report);

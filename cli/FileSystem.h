@@ -8,8 +8,6 @@
 #include <cstddef>
 #include <string>
 
-bool FileExists(const std::string &path);
-bool IsFolder(const std::string &path);
 // name inside the folder path.
 std::string PathInFolder(const std::string &folder, const std::string &name);
 

@@ -8,16 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-bool FileExists(const std::string &path) {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0;
-}
-
-bool IsFolder(const std::string &path) {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
 std::string PathInFolder(const std::string &folder, const std::string &name) {
     if (!folder.empty() && folder.back() == '/')
         return folder + name;

@@ -9,15 +9,6 @@
 #include <cwctype>
 #include <random>
 
-bool FileExists(const std::string &path) {
-    return GetFileAttributesW(WideText(path).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-bool IsFolder(const std::string &path) {
-    const DWORD attributes = GetFileAttributesW(WideText(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
 std::string PathInFolder(const std::string &folder, const std::string &name) {
     if (!folder.empty() && (folder.back() == '/' || folder.back() == '\\'))
         return folder + name;
@@ -70,6 +61,12 @@ std::string CanonicalFolder(const std::string &folder) {
 
 TFileRead ReadRegularFile(const std::string &path, std::size_t limit) {
     TFileRead result;
+    // A folder cannot be opened as a file at all: say what it is rather than "Access denied".
+    const DWORD attributes = GetFileAttributesW(WideText(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        result.Error = "is a folder, not a file";
+        return result;
+    }
     const HANDLE file = CreateFileW(WideText(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {

@@ -137,7 +137,6 @@ TChildCli::~TChildCli() {
 }
 
 bool TChildCli::WaitForOutput(const std::string &text) {
-    std::string errText;
     const auto start = std::chrono::steady_clock::now();
     while (outText_.find(text) == std::string::npos) {
         if (out_ < 0 || std::chrono::steady_clock::now() - start > std::chrono::milliseconds(WaitLimitMs))

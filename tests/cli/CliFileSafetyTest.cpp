@@ -81,6 +81,49 @@ TEST_F(TFileSafetyTest, FullFileSystemFailsTheBackupAndTheDumpWithNothingLeftAnd
     EXPECT_NE(report["failure"].toString().toStdString().find("No space left on device"), std::string::npos);
 }
 
+TEST_F(TFileSafetyTest, AReportThatCannotBeWrittenAtAllStopsTheEraseBeforeTheDevice) {
+    const std::string full = Path("full");
+    std::string why;
+    if (!MountSmallTmpfs(full, why))
+        GTEST_SKIP() << why;
+    // The one page is taken: not even the report's first record fits.
+    WriteFile(full + "/filler", std::string(4096, 'x'));
+    const TCliResult result = Run({"erase", "--report", full + "/"});
+    const std::vector<std::string> left = FolderNames(full);
+    umount2(full.c_str(), MNT_DETACH);
+
+    EXPECT_EQ(result.ExitCode, 1) << result.Err;
+    EXPECT_NE(result.Err.find("the report could not be written: " + full + "/"), std::string::npos) << result.Err;
+    EXPECT_NE(result.Err.find("No space left on device; nothing was done to the device"), std::string::npos)
+        << result.Err;
+    EXPECT_EQ(left, std::vector<std::string>{"filler"});
+    ExpectDeviceUntouched();
+}
+
+TEST_F(TFileSafetyTest, AnEraseWhoseFinishedReportNoLongerFitsLeavesItsStartedRecord) {
+    const std::string full = Path("full");
+    std::string why;
+    if (!MountSmallTmpfs(full, why))
+        GTEST_SKIP() << why;
+    // The started record takes the one page; the finished one finds no room beside it.
+    const TCliResult result = Run({"erase", "--report", full + "/r.json"});
+    const QJsonObject report = ReadJson(full + "/r.json");
+    const std::vector<std::string> left = FolderNames(full);
+    umount2(full.c_str(), MNT_DETACH);
+
+    EXPECT_EQ(result.ExitCode, 1) << result.Err;
+    EXPECT_NE(result.Err.find("the report could not be finished (it says \"started\"): " + full +
+                              "/r.json: No space left on device"),
+              std::string::npos)
+        << result.Err;
+    EXPECT_EQ(left, std::vector<std::string>{"r.json"});
+    EXPECT_EQ(report["result"].toString(), "started");
+    EXPECT_EQ(report["serial_text_before"].toString(), KnownSerialText);
+    EXPECT_FALSE(report.contains("exit_status"));
+    // The erase itself went on: the record says it was started on this device.
+    EXPECT_TRUE(AllZero(Sim.Eeprom(), BulkSpan));
+}
+
 TEST_F(TFileSafetyTest, FileSizeLimitFailsTheBackupBeforeTheFirstWrite) {
     TChildSetup setup;
     setup.BeforeExec = [] {
