@@ -1,29 +1,28 @@
 #include "Commands.h"
 #include "ConsoleDevice.h"
 #include "ExitStatus.h"
+#include "JsonText.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
-QString Text(const std::string &text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
-
 // The serial number's 16 hex digits (a 64-bit number is beyond a JSON number's exact range)
 // and the mode byte's two, as the texts show them.
 void PrintJson(const TDeviceData &device) {
-    QString serialNumber = Text(device.SerialText);
-    serialNumber.remove('-');
-    const QJsonObject json{
-        {"name", Text(device.DeviceName)},
+    std::string serialNumber = device.SerialText;
+    serialNumber.erase(std::remove(serialNumber.begin(), serialNumber.end(), '-'), serialNumber.end());
+    const nlohmann::json json{
+        {"name", JsonText(device.DeviceName)},
         {"serial_number", serialNumber},
-        {"serial_text", Text(device.SerialText)},
-        {"mode", Text(device.ModeText.substr(0, 2))},
-        {"mode_text", Text(device.ModeText)},
+        {"serial_text", JsonText(device.SerialText)},
+        {"mode", JsonText(device.ModeText.substr(0, 2))},
+        {"mode_text", JsonText(device.ModeText)},
     };
-    std::printf("%s\n", QJsonDocument(json).toJson(QJsonDocument::Compact).constData());
+    std::printf("%s\n", json.dump().c_str());
 }
 
 } // namespace

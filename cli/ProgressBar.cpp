@@ -1,6 +1,6 @@
 #include "ProgressBar.h"
 
-#include <unistd.h>
+#include "Terminal.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,7 +9,7 @@ namespace {
 constexpr int BarWidth = 30;
 }
 
-TProgressBar::TProgressBar(uint64_t totalBytes) : shown_(isatty(STDERR_FILENO) == 1), total_(totalBytes) {}
+TProgressBar::TProgressBar(uint64_t totalBytes) : shown_(ErrorOutputIsTerminal()), total_(totalBytes) {}
 
 TProgressBar::~TProgressBar() { Clear(); }
 

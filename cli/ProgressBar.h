@@ -1,6 +1,6 @@
 #pragma once
 
-// A one-line progress bar on stderr, drawn only when stderr is a terminal: the region, the
+// A one-line progress bar on stderr, drawn only when stderr is a terminal (a console): the region, the
 // pass being written, and the bytes written so far of the command's total.
 
 #include <cstdint>

@@ -5,19 +5,19 @@
 #include "ExitStatus.h"
 #include "RestoreCommand.h"
 
-#include <QFile>
+#include "FileSystem.h"
 
 #include <cstdio>
 
 int RunRestore(const TRestoreOptions &options) {
     // The image is checked before anything touches the device.
-    QFile file(QString::fromStdString(options.ImagePath));
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "vorlix-cli: %s: %s\n", options.ImagePath.c_str(), file.errorString().toLocal8Bit().constData());
+    std::string bytes;
+    std::string error;
+    if (!ReadWholeFile(options.ImagePath, bytes, error)) {
+        std::fprintf(stderr, "vorlix-cli: %s: %s\n", options.ImagePath.c_str(), error.c_str());
         return ExitUsage;
     }
-    const QByteArray bytes = file.readAll();
-    if (bytes.size() != static_cast<qsizetype>(EEPROMSize)) {
+    if (bytes.size() != EEPROMSize) {
         std::fprintf(stderr, "vorlix-cli: %s holds %lld bytes, not %u; nothing was written\n",
                      options.ImagePath.c_str(), static_cast<long long>(bytes.size()), EEPROMSize);
         return ExitUsage;

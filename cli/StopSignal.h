@@ -1,7 +1,9 @@
 #pragma once
 
-// SIGINT and SIGTERM ask the running command to stop at its next pass boundary: the handler
-// only sets a flag, which the commands read through TPanes::StopRequested.
+// A stop request asks the running command to stop at its next pass boundary: SIGINT and
+// SIGTERM (StopSignalPosix.cpp); Ctrl+C, Ctrl+Break and the console being closed
+// (StopSignalWin32.cpp). The handler only sets a flag, which the commands read through
+// TPanes::StopRequested.
 
 void InstallStopHandlers();
 bool StopSignalled();

@@ -2,13 +2,11 @@
 # architecture of this build: x64 into "Program Files\Vorlix", x86 into
 # "Program Files (x86)\Vorlix".
 find_program(VORLIX_WIXL wixl REQUIRED)
-if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-  set(VORLIX_MSI_ARCH x64)
-  set(VORLIX_MSI_ARCH_TEXT 64-bit)
+set(VORLIX_MSI_ARCH ${VORLIX_WINDOWS_ARCH})
+set(VORLIX_MSI_ARCH_TEXT ${VORLIX_WINDOWS_BITS}-bit)
+if(VORLIX_WINDOWS_ARCH STREQUAL "x64")
   set(VORLIX_MSI_FOLDER "C:\\Program Files\\Vorlix")
 else()
-  set(VORLIX_MSI_ARCH x86)
-  set(VORLIX_MSI_ARCH_TEXT 32-bit)
   set(VORLIX_MSI_FOLDER "C:\\Program Files (x86)\\Vorlix")
 endif()
 

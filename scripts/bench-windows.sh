@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows tree and prints the Windows window's figures under Wine, headless:
-# the erase's wall time over the modelled device time, and the dump pane's painting.
-# Arguments go to bench_win32 (--runs=N, --page-us=N).
+# Cross-builds the Windows trees and prints the Windows window's figures under Wine, headless,
+# for each architecture (x64 and x86, or VORLIX_WIN_ARCH's): the erase's wall time over the
+# modelled device time, and the dump pane's painting. Arguments go to bench_win32 (--runs=N,
+# --page-us=N). An architecture whose programs this machine's Wine cannot start is skipped,
+# with a line that says so.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${VORLIX_WIN_BUILD_DIR:-$root/build-win}"
+. "$root/scripts/windows-arch.sh"
+arches="$(windows_arches)"
 
 if [ -z "${VORLIX_WINE_DISPLAY_READY:-}" ]; then
   "$root/scripts/build-windows.sh"
@@ -13,6 +16,15 @@ if [ -z "${VORLIX_WINE_DISPLAY_READY:-}" ]; then
 fi
 
 . "$root/scripts/wine-session.sh"
-start_wine_session
 trap stop_wine_session EXIT
-wine "$build/lib/sim/bench_win32.exe" "$@"
+for arch in $arches; do
+  build="$(windows_build_dir "$arch")"
+  start_wine_session "$build"
+  if windows_can_run "$arch" "$build"; then
+    echo "Windows $arch:"
+    wine "$build/lib/sim/bench_win32.exe" "$@"
+  else
+    windows_cannot_run_note "$arch"
+  fi
+  stop_wine_session
+done

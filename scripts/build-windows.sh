@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, then cross-builds Vorlix for 64-bit Windows with mingw-w64 into
-# build-win/ (or $VORLIX_WIN_BUILD_DIR). Arguments go to cmake's configure step.
+# Installs what is missing, then cross-builds Vorlix for Windows with mingw-w64: the 64-bit
+# build into build-win/ and the 32-bit one into build-win-x86/, each with its zip
+# (VORLIX_WIN_ARCH=x64 or x86 builds one; scripts/windows-arch.sh has the folders' variables).
+# Arguments go to cmake's configure step.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${VORLIX_WIN_BUILD_DIR:-$root/build-win}"
+. "$root/scripts/windows-arch.sh"
+arches="$(windows_arches)"
 
 "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" "$@" >/dev/null
-cmake --build "$build" -j"$(nproc)"
+for arch in $arches; do
+  build="$(windows_build_dir "$arch")"
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$(windows_toolchain "$arch")" "$@" >/dev/null
+  cmake --build "$build" -j"$(nproc)"
+done

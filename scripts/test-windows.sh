@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows tree (build-win/, or $VORLIX_WIN_BUILD_DIR) with warnings as errors
-# and runs its tests under Wine, headless: on a private Xvfb display, in a private Wine prefix
-# under the build folder, with one Wine server for the whole run.
+# Cross-builds the Windows trees (scripts/build-windows.sh: x64 and x86, or VORLIX_WIN_ARCH's)
+# with warnings as errors and runs their tests under Wine, headless: on a private Xvfb display,
+# in a private Wine prefix under each build folder, with one Wine server per architecture's run.
+# Where this machine's Wine cannot start a build's programs (a probe tells), only that build's
+# tests that need none of its programs run (the zip's check; the MSI's, which installs with the
+# 64-bit Wine), and one line says so.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${VORLIX_WIN_BUILD_DIR:-$root/build-win}"
+. "$root/scripts/windows-arch.sh"
+arches="$(windows_arches)"
 
 if [ -z "${VORLIX_WINE_DISPLAY_READY:-}" ]; then
   "$root/scripts/build-windows.sh" -DVORLIX_WERROR=ON
@@ -13,6 +17,18 @@ if [ -z "${VORLIX_WINE_DISPLAY_READY:-}" ]; then
 fi
 
 . "$root/scripts/wine-session.sh"
-start_wine_session
 trap stop_wine_session EXIT
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 300
+for arch in $arches; do
+  build="$(windows_build_dir "$arch")"
+  started=$SECONDS
+  start_wine_session "$build"
+  if windows_can_run "$arch" "$build"; then
+    ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 300
+  else
+    windows_cannot_run_note "$arch"
+    ctest --test-dir "$build/tests/win32/zip" --output-on-failure --timeout 300
+    ctest --test-dir "$build/tests/win32/msi" --output-on-failure -j"$(nproc)"
+  fi
+  stop_wine_session
+  echo "Windows $arch suite: $((SECONDS - started)) s"
+done

@@ -1,9 +1,11 @@
-# Sourced by the scripts that run the Windows build: a private Wine prefix under the Windows
+# Sourced by the scripts that run the Windows builds: a private Wine prefix under the Windows
 # build folder, and one Wine server for the whole run, started with the display already set and
 # with its standard streams detached, so that no service it starts holds the caller's pipes.
-# Expects $build (the Windows build folder) and $DISPLAY; `stop_wine_session` ends the server.
+# Expects $DISPLAY, and the Windows build folder as $build or as start_wine_session's argument
+# (a script that runs both architectures starts one session per build folder in turn);
+# `stop_wine_session` ends the server. A 64-bit prefix runs 64-bit and, where Wine can, 32-bit
+# programs.
 
-export WINEPREFIX="$build/wineprefix"
 export WINEARCH=win64
 export WINEDEBUG=-all
 # No Mono or Gecko installer prompts: the programs need neither.
@@ -14,6 +16,8 @@ wine_detached() {
 }
 
 start_wine_session() {
+  [ $# -eq 0 ] || build="$1"
+  export WINEPREFIX="$build/wineprefix"
   mkdir -p "$build"
   : >"$build/wine-session.log"
   if [ ! -f "$WINEPREFIX/.vorlix-ready" ]; then
@@ -37,5 +41,5 @@ start_wine_session() {
 }
 
 stop_wine_session() {
-  wineserver --kill 2>/dev/null || true
+  [ -z "${WINEPREFIX:-}" ] || wineserver --kill 2>/dev/null || true
 }

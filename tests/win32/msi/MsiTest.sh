@@ -2,15 +2,16 @@
 # Installs, upgrades and removes a Vorlix MSI with Wine's msiexec, silently, in a fresh Wine
 # prefix of its own, and checks what lands on the disk and in the registry after each step:
 #
-#   MsiTest.sh ARCH MSI FILES OLDER_MSI OLDER_FILES WORK SIM_DLL [DRIVER]
+#   MsiTest.sh ARCH MSI FILES OLDER_MSI OLDER_FILES WORK SIM_DLL PROBE DRIVER
 #
 # ARCH is x64 or x86; FILES and OLDER_FILES hold what MSI and OLDER_MSI (the same package with a
 # lower version) install; WORK is an empty folder for the prefix; SIM_DLL is the simulator's
-# DAVLUX.dll, copied into the install folder as a user copies the maker's. DRIVER, a Windows
-# program, starts the installed vorlix.exe and checks its identity lines (not for x86: this
-# Wine runs no 32-bit program).
+# DAVLUX.dll, copied into the install folder as a user copies the maker's. DRIVER, a program of
+# the package's architecture, starts the installed vorlix.exe and checks its identity lines,
+# where Wine runs that architecture's programs: PROBE, of the same architecture, exits with its
+# pointer width when it runs. The installer itself is 64-bit Wine's, for either package.
 set -uo pipefail
-arch=$1 msi=$2 files=$3 older=$4 olderFiles=$5 work=$6 sim=$7 driver=${8:-}
+arch=$1 msi=$2 files=$3 older=$4 olderFiles=$5 work=$6 sim=$7 probe=$8 driver=$9
 
 export WINEPREFIX="$work/wineprefix"
 export WINEARCH=win64
@@ -162,9 +163,14 @@ check_installed "$files" "$version" no
 
 step="start"
 cp "$sim" "$folder/DAVLUX.dll"
-if [ -n "$driver" ]; then
+[ "$arch" = x86 ] && bits=32 || bits=64
+probed=0
+timeout 120 wine "$probe" </dev/null >>"$log" 2>&1 || probed=$?
+if [ "$probed" -eq "$bits" ]; then
   VORLIX_INSTALLED_PROGRAM="$windowsFolder\\vorlix.exe" wine "$driver" </dev/null 2>>"$log" ||
     fault "the installed vorlix.exe did not start and show its identity"
+else
+  echo "The installed vorlix.exe is not started: this machine cannot run $bits-bit Windows programs (the architecture probe did not start under Wine)."
 fi
 
 step="remove"

@@ -1,0 +1,5 @@
+#include "Terminal.h"
+
+#include <unistd.h>
+
+bool ErrorOutputIsTerminal() { return isatty(STDERR_FILENO) == 1; }
