@@ -33,8 +33,8 @@ add_custom_command(OUTPUT ${VORLIX_ICON_FILE}
   VERBATIM)
 add_custom_target(vorlix_icon ALL DEPENDS ${VORLIX_ICON_FILE})
 
-# Gives the program target its icon and version block; description is what Explorer shows as
-# the file's description.
+# Gives the program target (made in any folder) its icon and version block; description is
+# what Explorer shows as the file's description.
 function(vorlix_add_windows_resources target description)
   set(VORLIX_RESOURCE_DESCRIPTION "${description}")
   get_target_property(VORLIX_RESOURCE_INTERNAL_NAME ${target} OUTPUT_NAME)
@@ -47,6 +47,6 @@ function(vorlix_add_windows_resources target description)
   target_sources(${target} PRIVATE ${rc})
   # ProgramResources.h: the resource ids, shared with the code that loads them.
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/win32)
-  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${VORLIX_ICON_FILE})
+  set_source_files_properties(${rc} TARGET_DIRECTORY ${target} PROPERTIES OBJECT_DEPENDS ${VORLIX_ICON_FILE})
   add_dependencies(${target} vorlix_icon)
 endfunction()

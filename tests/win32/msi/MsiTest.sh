@@ -67,7 +67,8 @@ snapshot() {
 }
 
 # The Windows Installer's own empty folders and keys, made on its first run and kept for the
-# next package, as on any Windows machine: no package's file or setting is in them.
+# next package, as on any 64-bit Windows (the 32-bit programs' uninstall list too): no
+# package's file or setting is in them.
 installer_containers() {
   printf '%s\n' './windows/Installer' \
     '[HKEY_LOCAL_MACHINE\Software\Classes\Installer]' \
@@ -78,7 +79,8 @@ installer_containers() {
     '[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Installer\UserData]' \
     '[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Installer\UserData\S-1-5-18]' \
     '[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Installer\UserData\S-1-5-18\Components]' \
-    '[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Installer\UserData\S-1-5-18\Products]'
+    '[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Installer\UserData\S-1-5-18\Products]' \
+    '[HKEY_LOCAL_MACHINE\Software\Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall]'
 }
 
 # The uninstall entries named Vorlix under key: one line "version|publisher" each.
