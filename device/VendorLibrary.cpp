@@ -13,7 +13,8 @@ bool BindEntry(const TDynamicLibrary &library, const char *name, Fn &entry) {
 bool TVendorLibrary::Bind(const std::string &fileName, std::string &error) {
     Unbind();
     std::string loadError;
-    if (!LibraryHandle.Open(fileName, loadError)) {
+    loadFailed_ = !LibraryHandle.Open(fileName, loadError);
+    if (loadFailed_) {
         error = "The vendor USB library " + fileName + " could not be loaded: " + loadError;
         return false;
     }

@@ -23,6 +23,9 @@ public:
     bool Bind(const std::string &fileName, std::string &error);
     void Unbind();
     bool IsBound() const { return LibraryHandle.IsOpen(); }
+    // Whether the last Bind failed because the loader found no library it could load (rather
+    // than one that lacks an entry).
+    bool LoadFailed() const { return loadFailed_; }
     bool HasCloseDevice() const { return CloseDeviceEntry != nullptr; }
     // Where the loader found the bound library.
     std::string FilePath() const { return LibraryHandle.FilePath(); }
@@ -47,4 +50,5 @@ private:
     GenericVendorWriteFn genericVendorWrite_ = nullptr;
     GetDevicesFn getDevices_ = nullptr;
     CloseDeviceFn CloseDeviceEntry = nullptr;
+    bool loadFailed_ = false;
 };
