@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows trees and prints the Windows window's figures under Wine, headless,
 # for each architecture (x64 and x86, or VORLIX_WIN_ARCH's): the erase's wall time over the
-# modelled device time, and the dump pane's painting. Arguments go to bench_win32 (--runs=N,
-# --page-us=N). An architecture whose programs this machine's Wine cannot start is skipped,
+# modelled device time, the dump pane's painting (bench_win32; the arguments go to it: --runs=N,
+# --page-us=N), and the start to the window shown against a bare window (bench_win32_startup). An architecture whose programs this machine's Wine cannot start is skipped,
 # with a line that says so.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -23,6 +23,7 @@ for arch in $arches; do
   if windows_can_run "$arch" "$build"; then
     echo "Windows $arch:"
     wine "$build/lib/sim/bench_win32.exe" "$@"
+    wine "$build/bench/win32/bench_win32_startup.exe"
   else
     windows_cannot_run_note "$arch"
   fi

@@ -11,7 +11,7 @@ namespace {
 using BindingConvention = SimTest;
 
 TEST_F(BindingConvention, TheFirstCallWithArgumentsShowsTheLibrarysConvention) {
-    Configure({{"SERIAL", "0123456789ABCDEF"}});
+    Configure({});
     // GetDevices passes nothing, which both conventions pop alike.
     Library.GetDevices();
     EXPECT_EQ(Library.CallingConvention(), TCallingConvention::Unknown);
@@ -24,7 +24,7 @@ TEST_F(BindingConvention, TheFirstCallWithArgumentsShowsTheLibrarysConvention) {
     EXPECT_EQ(std::string(name, nameSize), "TARQO USB-EE Simulated Device");
     uint64_t serial = 0;
     Library.GetDeviceSerialNumber(0, &serial);
-    EXPECT_EQ(serial, 0x0123456789ABCDEFu);
+    EXPECT_EQ(serial, 0x5A170C9321E47B08u);
 
     const std::vector<uint8_t> bytes = {1, 2, 3, 4, 5};
     EXPECT_EQ(WriteBytes(7680, bytes), 0u);

@@ -163,9 +163,12 @@ TEST(EntryCall, EveryShapeInBothConventionsGetsItsArgumentsAndLeavesTheStackAsIt
                       shape.Words.empty() ? TCallingConvention::Unknown
                       : stdcall           ? TCallingConvention::Stdcall
                                           : TCallingConvention::Cdecl);
+            // The callee wrote through the pointer it was passed.
+            if (shape.Name == "GetDeviceSerialNumber") {
+                EXPECT_EQ(SerialOut, 0x5A170C9321E47B08u);
+            }
         }
     }
-    EXPECT_EQ(SerialOut, 0x5A170C9321E47B08u);
 }
 
 TEST(EntryCall, ACalleeThatPopsMoreThanItWasPassedLeavesTheStackAsItWas) {
