@@ -1,13 +1,26 @@
 #pragma once
 
 // Files the command line leaves behind (backups, dumps, reports) appear whole or not at all:
-// written to a temporary file in the same folder, flushed to disk, then renamed into place
-// (AtomicFilePosix.cpp, AtomicFileWin32.cpp).
-
-#include "FileSystem.h"
+// written to a temporary file in the same folder, every write checked, flushed and synced to
+// disk, then renamed into place; a failure anywhere removes the temporary file and leaves the
+// final name as it was. One file per platform behind this header: AtomicFilePosix.cpp (write,
+// fsync, renameat2 without replacing), AtomicFileWin32.cpp (WriteFile, FlushFileBuffers,
+// MoveFileExW). Paths are UTF-8 on Windows, bytes as given elsewhere.
 
 #include <string>
 
-// With overwrite false an existing file is refused. On failure error says why and no file
-// was created or changed.
-bool WriteFileAtomically(const std::string &path, const std::string &contents, bool overwrite, std::string &error);
+enum class TReplace {
+    Never,       // an existing name, of whatever kind, is left alone and the write fails
+    RegularFile, // an existing regular file is replaced; a folder, device node, FIFO or link is left alone
+};
+
+struct TFileWrite {
+    bool Written = false;
+    bool NameTaken = false; // TReplace::Never and the name exists
+    std::string Error;      // "PATH: the system's reason" when not Written
+};
+
+// With readBack the file is read back from disk after the sync and compared with contents
+// before it gets its final name.
+TFileWrite WriteFileAtomically(const std::string &path, const std::string &contents, TReplace replace,
+                               bool readBack = false);

@@ -2,9 +2,9 @@
 
 #include "CliVersion.h"
 #include "Commands.h"
+#include "ConsoleOutput.h"
 #include "DynamicLibrary.h"
 #include "ExitStatus.h"
-#include "FileSystem.h"
 #include "ProgramArguments.h"
 #include "StopSignal.h"
 
@@ -23,9 +23,29 @@ namespace {
 const char *const Description =
     "Erases regions of the EEPROM of a TARQO USB device, shows its identity, dumps, backs up and restores it.";
 
-const char *const Footer = "vorlix-cli COMMAND --help lists a command's options.";
+const char *const Footer = "vorlix-cli COMMAND --help lists a command's options, its exit statuses and an example.\n"
+                           "Exit status: 0 done, 1 failed, 2 usage or refused (nothing written), 3 detection,\n"
+                           "4 library binding, 128 + N stopped by signal N (130 Ctrl-C, 143 SIGTERM, 129 SIGHUP).";
 
-const char *const CommandNames[] = {"info", "erase", "dump", "restore"};
+const char *const CommandNames[] = {"info", "erase", "dump", "restore", "verify"};
+
+// Each command's help ends with its exit statuses and an example.
+const char *const InfoFooter = "Exit status: 0 shown, 1 stdout not written, 3 detection, 4 library binding.\n"
+                               "Example: vorlix-cli info --json";
+const char *const EraseFooter =
+    "Exit status: 0 erased and verified, 1 a write, check, backup, report or stdout failed, 2 refused before\n"
+    "anything was written, 3 detection, 4 library binding, 128 + N stopped by signal N at a pass boundary.\n"
+    "Example: vorlix-cli erase --regions bulk,user --backup unit.bin --report reports/ --operator \"J. Doe\"";
+const char *const DumpFooter = "Exit status: 0 dumped, 1 read, file or stdout failed, 2 refused, 3 detection, "
+                               "4 library binding.\n"
+                               "Example: vorlix-cli dump --output unit.bin; vorlix-cli dump --format bin | xxd";
+const char *const RestoreFooter =
+    "Exit status: 0 restored and verified, 1 a write or check failed, 2 refused (the file, another unit's\n"
+    "backup, pnp without --force), 3 detection, 4 library binding, 128 + N stopped by signal N.\n"
+    "Example: vorlix-cli restore unit.bin --regions pnp,bulk,user --force";
+const char *const VerifyFooter = "Exit status: 0 equal, 1 a byte differs (the first is named) or the read failed, "
+                                 "2 the file is refused, 3 detection, 4 library binding.\n"
+                                 "Example: vorlix-cli verify unit.bin --regions bulk,user";
 
 int UsageError(const std::string &message) {
     std::fprintf(stderr, "vorlix-cli: %s\nTry 'vorlix-cli --help'.\n", message.c_str());
@@ -49,26 +69,43 @@ struct TArguments {
     std::string Report;
     bool Repeat = false;
     std::string ImageFile;
+    bool OtherUnit = false;
+    bool DryRun = false;
+    std::string Operator;
+    std::string Note;
+    std::vector<std::string> CommandLine; // as given, the program's name first
 };
 
-// A number of seconds, zero or more; anything else (a word, a sign-less infinity) is refused.
+// A number of seconds, zero or more; anything else (a word, a negative number, NaN) is refused.
+// A number beyond what a double holds, and "inf", wait for ever.
 bool ParseWait(const std::string &text, TWaitTime &wait) {
     if (text.empty())
         return true;
     errno = 0;
     char *end = nullptr;
     const double seconds = std::strtod(text.c_str(), &end);
-    if (end == text.c_str() || *end != '\0' || errno == ERANGE || !std::isfinite(seconds) || seconds < 0)
+    if (end == text.c_str() || *end != '\0' || std::isnan(seconds) || seconds < 0)
         return false;
-    wait.Seconds = seconds;
+    if (std::isinf(seconds) || (errno == ERANGE && seconds > 1))
+        wait.Forever = true;
+    else
+        wait.Seconds = errno == ERANGE ? 0 : seconds;
     return true;
 }
 
-bool ParseRegions(const std::string &text, TRegionSet &regions) {
-    const std::optional<TRegionSet> parsed = ParseRegionList(text);
+// With the item that is not a region named in the error.
+bool ParseRegions(const std::string &text, TRegionSet &regions, std::string &error) {
+    std::string badItem;
+    const std::optional<TRegionSet> parsed = ParseRegionList(text, badItem);
     if (parsed)
         regions = *parsed;
+    else
+        error = RegionListError(badItem);
     return parsed.has_value();
+}
+
+TRecordDetails Record(const TArguments &arguments) {
+    return {arguments.CommandLine, arguments.Operator, arguments.Note};
 }
 
 // The Plug and Play region holds what the unit needs to work; it is written only on purpose.
@@ -90,9 +127,10 @@ int Info(const TArguments &arguments) {
     return RunInfo(options);
 }
 
-int Dump(const TArguments &arguments) {
+int Dump(const TArguments &arguments, bool formatGiven) {
     TDumpOptions options;
     options.OutputPath = arguments.Output;
+    options.FormatGiven = formatGiven;
     if (arguments.Format != "bin" && arguments.Format != "hex")
         return UsageError("--format is bin or hex");
     options.Format = arguments.Format == "hex" ? TDumpFormat::Hex : TDumpFormat::Binary;
@@ -104,26 +142,21 @@ int Dump(const TArguments &arguments) {
 int Erase(const TArguments &arguments, bool regionsGiven) {
     TEraseOptions options;
     options.Regions = DefaultRegions();
-    if (regionsGiven && !ParseRegions(arguments.Regions, options.Regions))
-        return UsageError("--regions takes a list of pnp, bulk, serial, user");
+    std::string error;
+    if (regionsGiven && !ParseRegions(arguments.Regions, options.Regions, error))
+        return UsageError(error);
     if (!ParseWait(arguments.Wait, options.Wait))
         return UsageError("--wait takes a number of seconds");
+    options.WaitGiven = !arguments.Wait.empty();
     options.BackupPath = arguments.Backup;
     options.Overwrite = arguments.Overwrite;
     options.ReportPath = arguments.Report;
     options.Repeat = arguments.Repeat;
-    if (options.Repeat && !options.BackupPath.empty() && !IsFolder(options.BackupPath))
-        return UsageError("with --repeat, --backup names a folder (one backup per device)");
-    if (options.Repeat && !options.ReportPath.empty() && !IsFolder(options.ReportPath))
-        return UsageError("with --repeat, --report names a folder (one report per device)");
+    options.DryRun = arguments.DryRun;
+    options.Record = Record(arguments);
     if (!PlugAndPlayAllowed(arguments, options.Regions, "erasing"))
         return ExitUsage;
-    if (!options.BackupPath.empty() && !options.Overwrite && FileExists(options.BackupPath) &&
-        !IsFolder(options.BackupPath)) {
-        std::fprintf(stderr, "vorlix-cli: %s exists already (--overwrite replaces it). Nothing was written.\n",
-                     options.BackupPath.c_str());
-        return ExitUsage;
-    }
+    // The destinations are checked by the command, before the device is touched.
     return RunErase(options);
 }
 
@@ -134,43 +167,84 @@ int Restore(const TArguments &arguments, bool regionsGiven) {
     options.ImagePath = arguments.ImageFile;
     if (!regionsGiven)
         return UsageError("restore needs --regions");
-    if (!ParseRegions(arguments.Regions, options.Regions))
-        return UsageError("--regions takes a list of pnp, bulk, serial, user");
+    std::string error;
+    if (!ParseRegions(arguments.Regions, options.Regions, error))
+        return UsageError(error);
     if (!ParseWait(arguments.Wait, options.Wait))
         return UsageError("--wait takes a number of seconds");
     options.ReportPath = arguments.Report;
+    options.OtherUnit = arguments.OtherUnit;
+    options.DryRun = arguments.DryRun;
+    options.Record = Record(arguments);
     if (!PlugAndPlayAllowed(arguments, options.Regions, "restoring"))
         return ExitUsage;
     return RunRestore(options);
 }
 
+int Verify(const TArguments &arguments, bool regionsGiven) {
+    TVerifyOptions options;
+    if (arguments.ImageFile.empty())
+        return UsageError("verify takes one image file");
+    options.ImagePath = arguments.ImageFile;
+    std::string error;
+    if (regionsGiven && !ParseRegions(arguments.Regions, options.Regions, error))
+        return UsageError(error);
+    if (!ParseWait(arguments.Wait, options.Wait))
+        return UsageError("--wait takes a number of seconds");
+    return RunVerify(options);
+}
+
 // The option of every command that waits for its device.
 void AddWaitOption(CLI::App &command, TArguments &arguments) {
-    command.add_option("--wait", arguments.Wait, "Retry detection every half second for up to SECONDS.")
+    command
+        .add_option("--wait", arguments.Wait,
+                    "Retry detection every half second for up to SECONDS (default 0: no retry; inf: for ever).")
         ->type_name("SECONDS");
 }
 
-void AddRegionsOption(CLI::App &command, TArguments &arguments, CLI::Option *&regions) {
-    regions = command.add_option("--regions", arguments.Regions, "Regions, comma-separated: pnp, bulk, serial, user.")
+// What the report records besides the device's part.
+void AddRecordOptions(CLI::App &command, TArguments &arguments) {
+    command.add_flag("--dry-run", arguments.DryRun,
+                     "Check the device, the files and the request and say what would be written; write nothing.");
+    command.add_option("--operator", arguments.Operator, "Record NAME as the operator in the report.")
+        ->type_name("NAME");
+    command.add_option("--note", arguments.Note, "Record TEXT as a note in the report.")->type_name("TEXT");
+}
+
+void AddRegionsOption(CLI::App &command, TArguments &arguments, CLI::Option *&regions, const char *defaults) {
+    regions = command
+                  .add_option("--regions", arguments.Regions,
+                              std::string("Regions, comma-separated: pnp, bulk, serial, user (") + defaults + ").")
                   ->type_name("LIST");
+}
+
+void AddForceOption(CLI::App &command, TArguments &arguments) {
     command.add_flag("--force", arguments.Force, "Allow writing the Plug and Play region (pnp).");
 }
 
 void AddReportOption(CLI::App &command, TArguments &arguments) {
     command
         .add_option("--report", arguments.Report,
-                    "Write a JSON report to PATH; for a folder, a file named from the serial text and the start time.")
+                    "Write a JSON report to the new file PATH (never replaced); for a folder (or PATH/), a new file "
+                    "named from the serial text, the command and the start time.")
         ->type_name("PATH");
 }
 
 // The command first, whatever came before it: options may be given before the command name.
 // The command is the first argument that is not an option; nothing when there is none.
+// An option given as "--name VALUE" is skipped with its value, so that "--regions bulk erase"
+// finds erase.
 std::optional<std::size_t> CommandPosition(const std::vector<std::string> &arguments) {
+    static const char *const OptionsWithValues[] = {"--wait",   "--output", "--format",   "--regions",
+                                                    "--backup", "--report", "--operator", "--note"};
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         if (arguments[i] == "--")
             return std::nullopt;
         if (arguments[i].empty() || arguments[i][0] != '-')
             return i;
+        if (std::find(std::begin(OptionsWithValues), std::end(OptionsWithValues), arguments[i]) !=
+            std::end(OptionsWithValues))
+            ++i;
     }
     return std::nullopt;
 }
@@ -191,7 +265,8 @@ int RunCli(const std::vector<std::string> &given) {
             std::printf("vorlix-cli %s\n", VorlixVersion);
             return ExitDone;
         }
-        if (!HasArgument(arguments, "--help") && !HasArgument(arguments, "-h")) {
+        if (!HasArgument(arguments, "--help") && !HasArgument(arguments, "-h") &&
+            !HasArgument(arguments, "--help-all")) {
             const auto option = std::find_if(arguments.begin() + 1, arguments.end(), [](const std::string &argument) {
                 return argument.size() > 1 && argument != "--";
             });
@@ -206,6 +281,7 @@ int RunCli(const std::vector<std::string> &given) {
     }
 
     CLI::App app(Description, "vorlix-cli");
+    app.set_help_all_flag("--help-all", "Print the help of every command and exit.");
     app.set_version_flag("--version", std::string("vorlix-cli ") + VorlixVersion, "Display version information.");
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     // A command's unknown option goes to the top, which names it in its error.
@@ -214,36 +290,60 @@ int RunCli(const std::vector<std::string> &given) {
     TArguments values;
     CLI::Option *eraseRegions = nullptr;
     CLI::Option *restoreRegions = nullptr;
+    CLI::Option *verifyRegions = nullptr;
+    values.CommandLine = given;
 
     CLI::App *info = app.add_subcommand("info", "the device's name, serial number and EEPROM mode");
     info->add_flag("--json", values.Json, "Print the identity as one JSON object.");
     AddWaitOption(*info, values);
+    info->footer(InfoFooter);
 
     CLI::App *erase = app.add_subcommand("erase", "four passes over each chosen region, each read back");
-    AddRegionsOption(*erase, values, eraseRegions);
+    AddRegionsOption(*erase, values, eraseRegions, "default bulk,user");
+    AddForceOption(*erase, values);
     erase
         ->add_option("--backup", values.Backup,
-                     "Before the first write, save the whole EEPROM to FILE; for a folder, a file named as the reports "
-                     "are.")
+                     "Before the first write, save the whole EEPROM to FILE, read back from disk; for a folder (or "
+                     "FILE/), a new file named as the reports are. Default: none.")
         ->type_name("FILE");
-    erase->add_flag("--overwrite", values.Overwrite, "Let --backup replace an existing file.");
+    erase->add_flag("--overwrite", values.Overwrite, "Let --backup replace an existing regular file.");
     AddReportOption(*erase, values);
     AddWaitOption(*erase, values);
     erase->add_flag("--repeat", values.Repeat,
-                    "Batch: after each device, wait for it to be unplugged and for the next one.");
+                    "Batch: after each device, wait for it to be unplugged and for the next one (for ever unless "
+                    "--wait is given).");
+    AddRecordOptions(*erase, values);
+    erase->footer(EraseFooter);
 
     CLI::App *dump = app.add_subcommand("dump", "the whole EEPROM, as hex or raw bytes");
-    dump->add_option("--output", values.Output, "Write the dump to FILE (atomically) instead of stdout.")
+    dump->add_option("--output", values.Output,
+                     "Write the dump to FILE (atomically) or to - (stdout) instead of the dump line on stdout.")
         ->type_name("FILE");
-    dump->add_option("--format", values.Format, "Format of the --output file: bin (8192 raw bytes, default) or hex.")
-        ->type_name("FORMAT");
+    CLI::Option *format =
+        dump->add_option("--format", values.Format,
+                         "bin (8192 raw bytes; the default with --output; on stdout only when it is no terminal) "
+                         "or hex (the dump line).")
+            ->type_name("FORMAT");
     AddWaitOption(*dump, values);
+    dump->footer(DumpFooter);
 
     CLI::App *restore = app.add_subcommand("restore", "chosen regions written back from an image file");
     restore->add_option("file", values.ImageFile, "An image of 8192 bytes, such as a backup.")->type_name("FILE");
-    AddRegionsOption(*restore, values, restoreRegions);
+    AddRegionsOption(*restore, values, restoreRegions, "required");
+    AddForceOption(*restore, values);
+    restore->add_flag("--other-unit", values.OtherUnit,
+                      "Write a backup whose serial region differs from the device's (another unit's, or this "
+                      "unit's after its serial region was erased).");
     AddReportOption(*restore, values);
     AddWaitOption(*restore, values);
+    AddRecordOptions(*restore, values);
+    restore->footer(RestoreFooter);
+
+    CLI::App *verify = app.add_subcommand("verify", "the device compared with an image file");
+    verify->add_option("file", values.ImageFile, "An image of 8192 bytes, such as a backup.")->type_name("FILE");
+    AddRegionsOption(*verify, values, verifyRegions, "default: the whole EEPROM");
+    AddWaitOption(*verify, values);
+    verify->footer(VerifyFooter);
 
     app.require_subcommand(0, 1);
     app.footer(Footer);
@@ -274,13 +374,24 @@ int RunCli(const std::vector<std::string> &given) {
     }
 
     InstallStopHandlers();
+    int status = ExitUsage;
     if (info->parsed())
-        return Info(values);
-    if (erase->parsed())
-        return Erase(values, eraseRegions->count() > 0);
-    if (dump->parsed())
-        return Dump(values);
-    return Restore(values, restoreRegions->count() > 0);
+        status = Info(values);
+    else if (erase->parsed())
+        status = Erase(values, eraseRegions->count() > 0);
+    else if (dump->parsed())
+        status = Dump(values, format->count() > 0);
+    else if (restore->parsed())
+        status = Restore(values, restoreRegions->count() > 0);
+    else
+        status = Verify(values, verifyRegions->count() > 0);
+    // Whatever the command did, a stdout that could not be written is a failure of its own.
+    if (OutputFailed()) {
+        std::fprintf(stderr, "vorlix-cli: %s\n", OutputFailure().c_str());
+        if (status == ExitDone)
+            status = ExitFailed;
+    }
+    return status;
 }
 
 int CliMain(int argc, char **argv) {

@@ -6,6 +6,7 @@
 #include "RegionList.h"
 
 #include <string>
+#include <vector>
 
 struct TInfoOptions {
     bool Json = false;
@@ -14,10 +15,22 @@ struct TInfoOptions {
 
 enum class TDumpFormat { Hex, Binary };
 
+// "-" names stdout.
+constexpr const char *StandardOutputName = "-";
+
 struct TDumpOptions {
-    std::string OutputPath; // empty: the dump line on stdout
+    std::string OutputPath; // empty: stdout
+    // Without --format: the dump line on stdout, 8192 raw bytes in a file or on "-".
+    bool FormatGiven = false;
     TDumpFormat Format = TDumpFormat::Binary;
     TWaitTime Wait;
+};
+
+// What the erasure report records of the request besides the device's part.
+struct TRecordDetails {
+    std::vector<std::string> CommandLine; // the program's arguments, its name first
+    std::string Operator;
+    std::string Note;
 };
 
 struct TEraseOptions {
@@ -26,7 +39,10 @@ struct TEraseOptions {
     bool Overwrite = false;
     std::string ReportPath; // empty: no report; a folder: one file per device
     TWaitTime Wait;
+    bool WaitGiven = false; // the batch waits for ever for the next device unless --wait is given
     bool Repeat = false;
+    bool DryRun = false;
+    TRecordDetails Record;
 };
 
 struct TRestoreOptions {
@@ -34,9 +50,19 @@ struct TRestoreOptions {
     TRegionSet Regions;
     std::string ReportPath;
     TWaitTime Wait;
+    bool OtherUnit = false; // write a backup whose serial region is not this device's
+    bool DryRun = false;
+    TRecordDetails Record;
+};
+
+struct TVerifyOptions {
+    std::string ImagePath;
+    TRegionSet Regions; // empty: the whole EEPROM
+    TWaitTime Wait;
 };
 
 int RunInfo(const TInfoOptions &options);
 int RunDump(const TDumpOptions &options);
 int RunErase(const TEraseOptions &options);
 int RunRestore(const TRestoreOptions &options);
+int RunVerify(const TVerifyOptions &options);

@@ -10,7 +10,7 @@
 // How long to keep retrying while no single device can be chosen.
 struct TWaitTime {
     bool Forever = false;
-    double Seconds = 0; // 0: no retry
+    double Seconds = 0; // 0: no retry; beyond what the clock holds: for ever
 };
 
 // Resolves the only attached device; while none can be chosen, retries (close every slot,

@@ -1,5 +1,6 @@
 #include "ConsoleDevice.h"
 
+#include "ConsoleOutput.h"
 #include "DeviceIdentity.h"
 #include "ExitStatus.h"
 #include "StopSignal.h"
@@ -17,7 +18,7 @@ int BindVendorLibrary(TVendorLibrary &library) {
 int OpenDevice(const TVendorLibrary &library, TWaitTime wait, TDeviceData &device) {
     const std::optional<uint32_t> index = DetectOnConsole(library, wait);
     if (!index)
-        return StopSignalled() ? ExitStopped : ExitDetection;
+        return StopSignalled() ? StoppedExitStatus() : ExitDetection;
     ReadDeviceIdentity(library, *index, device);
     return ExitDone;
 }
@@ -29,7 +30,5 @@ int BindAndOpenDevice(TVendorLibrary &library, TWaitTime wait, TDeviceData &devi
 }
 
 void PrintIdentityLines(const TDeviceData &device) {
-    std::printf("Found %s\nSN: %s\nEEPROM Mode: %s\n", device.DeviceName.c_str(), device.SerialText.c_str(),
-                device.ModeText.c_str());
-    std::fflush(stdout);
+    WriteOut("Found " + device.DeviceName + "\nSN: " + device.SerialText + "\nEEPROM Mode: " + device.ModeText + "\n");
 }

@@ -11,7 +11,7 @@
 int BindVendorLibrary(TVendorLibrary &library);
 
 // Finds the device (waiting as asked) and reads its identity into device. Returns 0,
-// ExitDetection, or ExitStopped when a signal ended the wait.
+// ExitDetection, or the signal's status when a signal ended the wait.
 int OpenDevice(const TVendorLibrary &library, TWaitTime wait, TDeviceData &device);
 
 // Both: binds the library, then finds the device. Returns 0 or the exit status of the failure.

@@ -1,5 +1,6 @@
 #include "ConsolePanes.h"
 
+#include "ConsoleOutput.h"
 #include "RegionTable.h"
 #include "StopSignal.h"
 
@@ -21,14 +22,14 @@ TConsolePanes::TConsolePanes(TRegionSet regions, int passCount)
 
 void TConsolePanes::AppendDeviceLine(const std::string &line) {
     bar_.Clear();
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
     // Line by line, also into a pipe: a watching script sees each pass as it starts.
-    std::fflush(stdout);
+    WriteOut(line + "\n");
     lastLine_ = line;
 }
 
-bool TConsolePanes::StopRequested() const { return StopSignalled(); }
+// A stdout that can no longer be written stops the command at its next pass boundary, as a
+// signal does: the pass under way is written whole and the report is still written.
+bool TConsolePanes::StopRequested() const { return StopSignalled() || OutputFailed(); }
 
 void TConsolePanes::PassStarted(TRegionBox box, int pass, int passCount) {
     const TRegionEntry &entry = RegionEntry(box);

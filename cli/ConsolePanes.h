@@ -1,8 +1,8 @@
 #pragma once
 
 // The panes of the command line: progress and failure lines on stdout, a progress bar on
-// stderr when it is a terminal, the chosen regions as the ticked boxes, SIGINT/SIGTERM as the
-// stop request, and each region's outcome kept for the report.
+// stderr when it is a terminal, the chosen regions as the ticked boxes, a stop signal or a
+// failed stdout as the stop request, and each region's outcome kept for the report.
 
 #include "ProgressBar.h"
 #include "RegionList.h"

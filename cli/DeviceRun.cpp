@@ -1,43 +1,76 @@
 #include "DeviceRun.h"
 
-#include "AtomicFile.h"
 #include "ConsoleDevice.h"
+#include "ConsoleOutput.h"
 #include "ExitStatus.h"
 
 #include <cstdio>
 
 namespace {
 
-void WriteReport(const std::string &reportPath, const TErasureReport &report, TDeviceRun &run) {
-    const std::string path = DeviceFilePath(reportPath, report, ".json");
-    std::string error;
-    if (WriteFileAtomically(path, ReportJson(report), true, error))
+// Before the device is touched the report's file is made with the result "started", so that
+// a device is never erased without a record: if even that cannot be written (a full disk),
+// nothing is done. Its path, or empty with the reason on stderr.
+std::string WriteStartedReport(const TDestination &destination, TErasureReport report) {
+    report.Result = StartedResult;
+    const TWrittenFile file = WriteDestination(destination, RunFileStem(report), ".json", ReportJson(report), false);
+    if (file.Write.Written)
+        return file.Path;
+    std::fprintf(stderr, "vorlix-cli: the report could not be written: %s; nothing was done to the device\n",
+                 file.Write.Error.c_str());
+    return {};
+}
+
+// The finished report replaces the started one, which stays if this write fails.
+void WriteFinishedReport(const std::string &path, TErasureReport &report, TDeviceRun &run) {
+    // The status the program ends with is part of the record; only a failure to write the
+    // record itself can change it afterwards, and that is said on stderr.
+    report.ExitStatus = run.ExitStatus;
+    const TFileWrite write = WriteFileAtomically(path, ReportJson(report), TReplace::RegularFile);
+    if (write.Written)
         return;
-    std::fprintf(stderr, "vorlix-cli: the report could not be written: %s\n", error.c_str());
+    std::fprintf(stderr, "vorlix-cli: the report could not be finished (it says \"%s\"): %s\n", StartedResult,
+                 write.Error.c_str());
     if (run.ExitStatus == ExitDone)
         run.ExitStatus = ExitFailed;
 }
 
 } // namespace
 
-TDeviceRun RunOnDevice(const TVendorLibrary &library, TDeviceData &device, const char *commandName,
-                       const char *doneResult, const TRegionSet &regions, int passCount,
-                       const std::string &reportPath, const TDeviceCommand &command) {
+std::string RunFileStem(const TErasureReport &report) {
+    return DeviceFileStem(report.SerialTextBefore, report.Command, CompactText(report.StartTime));
+}
+
+int Refuse(const std::string &message) {
+    std::fprintf(stderr, "vorlix-cli: %s. Nothing was written.\n", message.c_str());
+    return ExitUsage;
+}
+
+TDeviceRun RunOnDevice(const TVendorLibrary &library, TDeviceData &device, TErasureReport report,
+                       const char *doneResult, int passCount, const TDestination &reportDestination,
+                       const TDeviceCommand &command) {
     PrintIdentityLines(device);
-    TErasureReport report;
-    report.Command = commandName;
     report.LibraryPath = library.FilePath();
     report.DeviceName = device.DeviceName;
     report.SerialTextBefore = device.SerialText;
     report.ModeTextBefore = device.ModeText;
-    report.Regions = regions;
-    report.StartTime = UtcTimestamp();
+    report.StartTime = UtcNow();
 
     TDeviceRun run;
     run.SerialText = device.SerialText;
+    std::string reportPath;
+    if (!reportDestination.Path.empty()) {
+        reportPath = WriteStartedReport(reportDestination, report);
+        if (reportPath.empty()) {
+            run.Result = "failed";
+            run.FailureLine = "the report could not be written";
+            run.ExitStatus = ExitFailed;
+            return run;
+        }
+    }
     std::string failureLine;
     {
-        TConsolePanes panes(regions, passCount);
+        TConsolePanes panes(report.Regions, passCount);
         const TEraseOutcome outcome = command(panes, report, failureLine);
         report.Outcomes = panes.Outcomes;
         report.ModeFixUp = panes.ModeFixUp;
@@ -54,17 +87,22 @@ TDeviceRun RunOnDevice(const TVendorLibrary &library, TDeviceData &device, const
             break;
         case TEraseOutcome::Stopped:
             run.Result = "stopped";
-            run.ExitStatus = ExitStopped;
+            run.ExitStatus = StoppedExitStatus();
+            if (failureLine.empty() && OutputFailed())
+                failureLine = OutputFailure();
             break;
         }
     }
+    // A stdout that failed during a command that still completed fails the run too.
+    if (run.ExitStatus == ExitDone && OutputFailed())
+        run.ExitStatus = ExitFailed;
     run.FailureLine = failureLine;
     report.SerialTextAfter = device.SerialText;
     report.ModeTextAfter = device.ModeText;
-    report.EndTime = UtcTimestamp();
+    report.EndTime = UtcNow();
     report.Result = run.Result;
     report.FailureLine = failureLine;
     if (!reportPath.empty())
-        WriteReport(reportPath, report, run);
+        WriteFinishedReport(reportPath, report, run);
     return run;
 }

@@ -4,6 +4,7 @@
 
 #include "ConsolePanes.h"
 #include "DeviceData.h"
+#include "Destination.h"
 #include "EraseCommand.h"
 #include "ErasureReport.h"
 #include "VendorLibrary.h"
@@ -19,10 +20,17 @@ struct TDeviceRun {
 };
 
 // Runs command (which works through the panes and may fail before writing, with its own
-// line in failureLine) and writes the report to reportPath when one is asked for.
-// doneResult is the result of a command that completed.
+// line in failureLine) and writes the report to its destination when one is asked for.
+// The report starts as the caller filled it (command, passes asked, operator, note, command
+// line); doneResult is the result of a command that completed.
 using TDeviceCommand = std::function<TEraseOutcome(TConsolePanes &panes, TErasureReport &report,
                                                    std::string &failureLine)>;
-TDeviceRun RunOnDevice(const TVendorLibrary &library, TDeviceData &device, const char *commandName,
-                       const char *doneResult, const TRegionSet &regions, int passCount,
-                       const std::string &reportPath, const TDeviceCommand &command);
+TDeviceRun RunOnDevice(const TVendorLibrary &library, TDeviceData &device, TErasureReport report,
+                       const char *doneResult, int passCount, const TDestination &reportDestination,
+                       const TDeviceCommand &command);
+
+// The file stem of this run's files in a folder (the report's, the backup's).
+std::string RunFileStem(const TErasureReport &report);
+
+// Prints "vorlix-cli: MESSAGE. Nothing was written." and returns ExitUsage.
+int Refuse(const std::string &message);

@@ -1,13 +1,31 @@
-#include "AtomicFile.h"
 #include "Commands.h"
 #include "ConsoleDevice.h"
+#include "ConsoleOutput.h"
+#include "DeviceRun.h"
+#include "Destination.h"
 #include "DisplayText.h"
 #include "EepromAccess.h"
 #include "ExitStatus.h"
+#include "Terminal.h"
 
 #include <cstdio>
 
 int RunDump(const TDumpOptions &options) {
+    const bool toStdout = options.OutputPath.empty() || options.OutputPath == StandardOutputName;
+    // The dump line on stdout, unless raw bytes are asked for: by --format bin, or by naming a
+    // file or "-" without a format.
+    const bool raw = options.FormatGiven ? options.Format == TDumpFormat::Binary : !options.OutputPath.empty();
+    TDestination output{"--output", options.OutputPath, false, TReplace::RegularFile};
+    if (!toStdout) {
+        if (const std::string problem = CheckDestination(output); !problem.empty())
+            return Refuse(problem);
+        if (output.Folder)
+            return Refuse("--output " + output.Path + ": a folder; the dump goes to a file or to - (stdout)");
+    } else if (raw && OutputIsTerminal()) {
+        // 8192 raw bytes would scramble the terminal; a pipe or a file takes them.
+        return Refuse("the raw dump is not written to a terminal; redirect stdout, or give --format hex");
+    }
+
     TVendorLibrary library;
     TDeviceData device;
     if (const int status = BindAndOpenDevice(library, options.Wait, device))
@@ -21,16 +39,15 @@ int RunDump(const TDumpOptions &options) {
         std::fprintf(stderr, "%s\n", failure.Line.c_str());
         return ExitFailed;
     }
-    const std::string hexLine = BytesToHex(image.data(), image.size());
-    if (options.OutputPath.empty()) {
-        std::printf("%s\n", hexLine.c_str());
-        return ExitDone;
-    }
     const std::string contents =
-        options.Format == TDumpFormat::Hex ? hexLine + "\n" : std::string(image.begin(), image.end());
-    std::string error;
-    if (!WriteFileAtomically(options.OutputPath, contents, true, error)) {
-        std::fprintf(stderr, "vorlix-cli: %s\n", error.c_str());
+        raw ? std::string(image.begin(), image.end()) : BytesToHex(image.data(), image.size()) + "\n";
+    if (toStdout) {
+        WriteOut(contents);
+        return OutputFailed() ? ExitFailed : ExitDone;
+    }
+    const TWrittenFile file = WriteDestination(output, "", "", contents, false);
+    if (!file.Write.Written) {
+        std::fprintf(stderr, "vorlix-cli: %s\n", file.Write.Error.c_str());
         return ExitFailed;
     }
     return ExitDone;

@@ -1,10 +1,13 @@
-#include "AtomicFile.h"
 #include "Commands.h"
 #include "ConsoleDevice.h"
+#include "ConsoleOutput.h"
 #include "DeviceIdentity.h"
 #include "DeviceRun.h"
 #include "EepromAccess.h"
 #include "ExitStatus.h"
+#include "HostName.h"
+#include "RegionTable.h"
+#include "Sha256.h"
 #include "StopSignal.h"
 
 #include <algorithm>
@@ -13,57 +16,114 @@
 
 namespace {
 
-// The whole EEPROM to backupPath, before anything is written; false with the reason in
-// failureLine.
-bool WriteBackup(const TVendorLibrary &library, const TDeviceData &device, const std::string &backupPath,
-                 bool overwrite, std::string &failureLine) {
+struct TEraseDestinations {
+    TDestination Backup;
+    TDestination Report;
+};
+
+// The whole EEPROM to the backup's destination, before anything is written; the file is read
+// back from disk and compared with what the device gave. False with the reason in failureLine.
+bool WriteBackup(const TVendorLibrary &library, const TDeviceData &device, const TDestination &backup,
+                 TErasureReport &report, std::string &failureLine) {
     std::vector<uint8_t> image;
     TEepromFailure failure;
     if (!ReadWholeEeprom({library, device.DeviceIndex}, image, "backup", failure)) {
         failureLine = failure.Line;
         return false;
     }
-    std::string error;
-    if (!WriteFileAtomically(backupPath, std::string(image.begin(), image.end()), overwrite, error)) {
-        failureLine = "backup failed: " + error;
+    const std::string contents(image.begin(), image.end());
+    const TWrittenFile file = WriteDestination(backup, RunFileStem(report), ".bin", contents, true);
+    if (!file.Write.Written) {
+        failureLine = "backup failed: " + file.Write.Error;
         return false;
     }
+    report.BackupPath = file.Path;
+    report.BackupSha256 = Sha256Hex(contents);
     return true;
 }
 
-TDeviceRun EraseHeldDevice(const TVendorLibrary &library, TDeviceData &device, const TEraseOptions &options) {
+TErasureReport NewReport(const TEraseOptions &options) {
+    TErasureReport report;
+    report.Command = "erase";
+    report.PassesAsked = 4;
+    report.CommandLine = options.Record.CommandLine;
+    report.Operator = options.Record.Operator;
+    report.Note = options.Record.Note;
+    report.Host = HostName();
+    report.Regions = options.Regions;
+    return report;
+}
+
+TDeviceRun EraseOnDevice(const TVendorLibrary &library, TDeviceData &device, const TEraseOptions &options,
+                         const TEraseDestinations &destinations) {
     return RunOnDevice(
-        library, device, "erase", "erased", options.Regions, 4, options.ReportPath,
+        library, device, NewReport(options), "erased", 4, destinations.Report,
         [&](TConsolePanes &panes, TErasureReport &report, std::string &failureLine) {
-            if (!options.BackupPath.empty()) {
-                // A folder gets one backup per device, named as the reports are.
-                const std::string backupPath = DeviceFilePath(options.BackupPath, report, ".bin");
-                if (!WriteBackup(library, device, backupPath, options.Overwrite, failureLine)) {
-                    std::fprintf(stderr, "vorlix-cli: %s; nothing was erased\n", failureLine.c_str());
-                    return TEraseOutcome::Failed;
-                }
-                report.BackupPath = backupPath;
+            if (!destinations.Backup.Path.empty() &&
+                !WriteBackup(library, device, destinations.Backup, report, failureLine)) {
+                std::fprintf(stderr, "vorlix-cli: %s; nothing was erased\n", failureLine.c_str());
+                return TEraseOutcome::Failed;
             }
             return EraseCheckedRegions(panes, library, device.DeviceIndex, device.SerialText, device.ModeText,
                                        device.ModeReadFailed);
         });
 }
 
+// What an erase would write: the device is found and read, nothing is written to it or to a file.
+int DryRun(const TVendorLibrary &library, const TDeviceData &device, const TEraseOptions &options,
+           const TEraseDestinations &destinations) {
+    PrintIdentityLines(device);
+    std::vector<uint8_t> image;
+    TEepromFailure failure;
+    if (!ReadWholeEeprom({library, device.DeviceIndex}, image, "dry run", failure)) {
+        std::fprintf(stderr, "%s\n", failure.Line.c_str());
+        return ExitFailed;
+    }
+    std::string lines = "Dry run: nothing is written.\n";
+    const std::string stem = DeviceFileStem(device.SerialText, "erase", "<start time>");
+    if (!destinations.Backup.Path.empty())
+        lines += "Would save the whole EEPROM to " +
+                 (destinations.Backup.Folder ? destinations.Backup.Path + " as " + stem + ".bin"
+                                             : destinations.Backup.Path) +
+                 ", read back before the first write\n";
+    for (const TRegionEntry &entry : RegionTable) {
+        if (options.Regions.count(entry.Box) == 0)
+            continue;
+        lines += std::string("Would erase ") + entry.Title + " (" + std::to_string(entry.Region.Address) + "-" +
+                 std::to_string(entry.Region.Address + entry.Region.Length - 1) +
+                 "): 4 passes (random, zeros, ones, zeros), then read back\n";
+    }
+    if (options.Regions.count(TRegionBox::Bulk) != 0 && options.Regions.count(TRegionBox::PlugAndPlay) == 0 &&
+        (image[ModeByte] == ModeFirmware))
+        lines += "Would set the EEPROM mode byte from C2 (firmware) to C0 (plain) after the bulk area\n";
+    if (!destinations.Report.Path.empty())
+        lines += "Would write the report to " +
+                 (destinations.Report.Folder ? destinations.Report.Path + " as " + stem + ".json"
+                                             : destinations.Report.Path) +
+                 "\n";
+    WriteOut(lines);
+    return OutputFailed() ? ExitFailed : ExitDone;
+}
+
 void PrintSummary(const std::vector<TDeviceRun> &runs) {
-    std::printf("\n%-19s  %-7s  %s\n", "Serial", "Result", "First failure");
-    for (const TDeviceRun &run : runs)
-        std::printf("%-19s  %-7s  %s\n", run.SerialText.c_str(), run.Result.c_str(),
-                    run.FailureLine.empty() ? "-" : run.FailureLine.c_str());
-    std::fflush(stdout);
+    char line[512];
+    std::snprintf(line, sizeof line, "\n%-19s  %-7s  %s\n", "Serial", "Result", "First failure");
+    std::string table = line;
+    for (const TDeviceRun &run : runs) {
+        std::snprintf(line, sizeof line, "%-19s  %-7s  ", run.SerialText.c_str(), run.Result.c_str());
+        table += line + (run.FailureLine.empty() ? std::string("-") : run.FailureLine) + "\n";
+    }
+    WriteOut(table);
 }
 
 // Devices one after another: each is erased, then unplugged, then the next is waited for.
-// The batch ends when no next device comes within the wait (if one was given) or on a signal.
-int RunBatch(const TEraseOptions &options) {
+// The batch ends when no next device comes within the wait (if one was given; --wait 0 is no
+// wait at all) or on a signal.
+int RunBatch(const TEraseOptions &options, const TEraseDestinations &destinations) {
     TVendorLibrary library;
     if (const int status = BindVendorLibrary(library))
         return status;
-    const TWaitTime wait = options.Wait.Seconds > 0 ? options.Wait : TWaitTime{true, 0};
+    const TWaitTime wait = options.WaitGiven ? options.Wait : TWaitTime{true, 0};
     std::vector<TDeviceRun> runs;
     for (;;) {
         std::fprintf(stderr, runs.empty() ? "Waiting for a device (Ctrl-C ends the batch)...\n"
@@ -73,8 +133,8 @@ int RunBatch(const TEraseOptions &options) {
             break;
         TDeviceData device;
         ReadDeviceIdentity(library, *index, device);
-        runs.push_back(EraseHeldDevice(library, device, options));
-        if (runs.back().ExitStatus == ExitStopped)
+        runs.push_back(EraseOnDevice(library, device, options, destinations));
+        if (runs.back().Result == "stopped")
             break;
         std::fprintf(stderr, "Unplug the device.\n");
         if (!WaitForUnplug(library))
@@ -82,21 +142,39 @@ int RunBatch(const TEraseOptions &options) {
     }
     PrintSummary(runs);
     // A signal that ends the wait for the next device is the batch's normal end.
-    if (!runs.empty() && runs.back().ExitStatus == ExitStopped)
-        return ExitStopped;
+    if (!runs.empty() && runs.back().Result == "stopped")
+        return runs.back().ExitStatus;
     const bool anyFailed = std::any_of(runs.begin(), runs.end(),
                                        [](const TDeviceRun &run) { return run.ExitStatus != ExitDone; });
-    return anyFailed ? ExitFailed : ExitDone;
+    return anyFailed || OutputFailed() ? ExitFailed : ExitDone;
 }
 
 } // namespace
 
 int RunErase(const TEraseOptions &options) {
+    TEraseDestinations destinations{{"--backup", options.BackupPath, false,
+                                     options.Overwrite ? TReplace::RegularFile : TReplace::Never},
+                                    {"--report", options.ReportPath, false, TReplace::Never}};
+    // Every destination is checked before the device is touched: a batch writes one file per
+    // device, so it takes folders only.
+    for (TDestination *destination : {&destinations.Backup, &destinations.Report}) {
+        if (destination->Path.empty())
+            continue;
+        if (const std::string problem = CheckDestination(*destination, options.Repeat); !problem.empty())
+            return Refuse(problem);
+    }
+    if (const std::string problem = SameFileProblem(destinations.Backup, destinations.Report); !problem.empty())
+        return Refuse(problem);
+    if (options.Repeat && options.DryRun)
+        return Refuse("--dry-run looks at one device; it does not go with --repeat");
     if (options.Repeat)
-        return RunBatch(options);
+        return RunBatch(options, destinations);
+
     TVendorLibrary library;
     TDeviceData device;
     if (const int status = BindAndOpenDevice(library, options.Wait, device))
         return status;
-    return EraseHeldDevice(library, device, options).ExitStatus;
+    if (options.DryRun)
+        return DryRun(library, device, options, destinations);
+    return EraseOnDevice(library, device, options, destinations).ExitStatus;
 }

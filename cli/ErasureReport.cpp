@@ -1,15 +1,12 @@
 #include "ErasureReport.h"
 
 #include "CliVersion.h"
-#include "FileSystem.h"
 #include "JsonText.h"
 #include "RegionTable.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
 
 namespace {
@@ -31,37 +28,18 @@ TJson OutcomeJson(const char *name, TEepromRegion region, const TRegionOutcome *
     return json;
 }
 
-// The days since 1970-01-01 to a civil date (proleptic Gregorian), for the UTC timestamp
-// without the C library's non-reentrant gmtime.
-void CivilDate(int64_t days, int64_t &year, unsigned &month, unsigned &day) {
-    days += 719468;
-    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const auto dayOfEra = static_cast<unsigned>(days - era * 146097);
-    const unsigned yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const unsigned dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const unsigned monthIndex = (5 * dayOfYear + 2) / 153;
-    day = dayOfYear - (153 * monthIndex + 2) / 5 + 1;
-    month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
-    year = static_cast<int64_t>(yearOfEra) + era * 400 + (month <= 2 ? 1 : 0);
+// How the command writes and checks each region, in the words of a sanitization record.
+TJson MethodJson(const TErasureReport &report) {
+    if (report.Command == "restore")
+        return {{"name", "restore"},
+                {"passes", {"image"}},
+                {"verification", "each region read back after its write and compared with the image"}};
+    return {{"name", "overwrite"},
+            {"passes", {"random", "zeros", "ones", "zeros"}},
+            {"verification", "each region read back after its last pass and compared with zeros"}};
 }
 
 } // namespace
-
-std::string UtcTimestamp() {
-    using namespace std::chrono;
-    const int64_t seconds = duration_cast<std::chrono::seconds>(system_clock::now().time_since_epoch()).count();
-    const int64_t days = (seconds >= 0 ? seconds : seconds - 86399) / 86400;
-    const int64_t ofDay = seconds - days * 86400;
-    int64_t year = 0;
-    unsigned month = 0;
-    unsigned day = 0;
-    CivilDate(days, year, month, day);
-    char text[64];
-    std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02u:%02u:%02uZ", static_cast<long long>(year), month, day,
-                  static_cast<unsigned>(ofDay / 3600), static_cast<unsigned>(ofDay / 60 % 60),
-                  static_cast<unsigned>(ofDay % 60));
-    return text;
-}
 
 std::string ReportJson(const TErasureReport &report) {
     TJson regions = TJson::array();
@@ -77,33 +55,45 @@ std::string ReportJson(const TErasureReport &report) {
         {"program", "vorlix-cli"},
         {"version", VorlixVersion},
         {"command", report.Command},
+        {"command_line", report.CommandLine},
+        {"host", report.Host},
         // The library's path as the loader reported it, without "." and ".." steps; it is a
         // file name (UTF-8 on Windows, bytes elsewhere), not a device text.
         {"library", std::filesystem::u8path(report.LibraryPath).lexically_normal().u8string()},
         {"device", JsonText(report.DeviceName)},
-        {"serial_text_before", JsonText(report.SerialTextBefore)},
-        {"mode_text_before", JsonText(report.ModeTextBefore)},
-        {"serial_text_after", JsonText(report.SerialTextAfter)},
-        {"mode_text_after", JsonText(report.ModeTextAfter)},
-        {"start_time", report.StartTime},
-        {"end_time", report.EndTime},
+        {"device_hex", HexBytes(report.DeviceName)},
+        {"serial_text_before", report.SerialTextBefore},
+        {"mode_text_before", report.ModeTextBefore},
+        {"serial_text_after", report.SerialTextAfter},
+        {"mode_text_after", report.ModeTextAfter},
+        {"method", MethodJson(report)},
+        {"passes_asked", report.PassesAsked},
+        {"start_time", IsoText(report.StartTime)},
         {"regions", regions},
         {"result", report.Result},
     };
-    if (!report.BackupPath.empty())
+    // A started record has no end yet.
+    if (report.Result != StartedResult) {
+        json["end_time"] = IsoText(report.EndTime);
+        json["duration_seconds"] =
+            static_cast<double>(report.EndTime.Milliseconds - report.StartTime.Milliseconds) / 1000.0;
+        json["exit_status"] = report.ExitStatus;
+    }
+    if (!report.Operator.empty())
+        json["operator"] = report.Operator;
+    if (!report.Note.empty())
+        json["note"] = report.Note;
+    if (!report.BackupPath.empty()) {
         json["backup"] = report.BackupPath;
+        json["backup_sha256"] = report.BackupSha256;
+    }
+    if (!report.RestoredFrom.empty())
+        json["image"] = report.RestoredFrom;
     if (report.ModeFixUp)
         json["mode_fixup"] = OutcomeJson("mode", report.ModeFixUp->Region, &*report.ModeFixUp);
     if (!report.FailureLine.empty())
-        json["failure"] = JsonText(report.FailureLine);
-    // A file name that is not UTF-8 (POSIX names are bytes) has each invalid byte replaced.
+        json["failure"] = report.FailureLine;
+    // Texts that are not UTF-8 (file names are bytes, and so may be an operator's note) have
+    // each invalid byte replaced; the device name's raw bytes are beside it in hex.
     return json.dump(4, ' ', false, TJson::error_handler_t::replace) + "\n";
-}
-
-std::string DeviceFilePath(const std::string &path, const TErasureReport &report, const char *extension) {
-    if (!IsFolder(path))
-        return path;
-    std::string stamp = report.StartTime;
-    stamp.erase(std::remove_if(stamp.begin(), stamp.end(), [](char c) { return c == '-' || c == ':'; }), stamp.end());
-    return PathInFolder(path, report.SerialTextBefore + "_" + stamp + extension);
 }

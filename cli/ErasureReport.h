@@ -1,10 +1,13 @@
 #pragma once
 
-// The JSON report of an erase or a restore: what was done to which device, region by region,
-// and how it ended. Written on success and on failure alike.
+// The JSON report of an erase or a restore: what a record of a sanitization holds (which
+// device, the method and passes, how it was checked and with what result, when, by which tool
+// on which host, with which library, on whose behalf), region by region. Written on success and
+// on failure alike.
 
 #include "RegionList.h"
 #include "RegionOutcome.h"
+#include "UtcTime.h"
 
 #include <optional>
 #include <string>
@@ -12,29 +15,34 @@
 
 struct TErasureReport {
     std::string Command; // "erase" or "restore"
+    int PassesAsked = 0; // per region: four for an erase, one for a restore
+    std::vector<std::string> CommandLine;
+    std::string Operator; // empty: not given
+    std::string Note;
+    std::string Host;
     std::string LibraryPath;
     std::string DeviceName;
     std::string SerialTextBefore;
     std::string ModeTextBefore;
     std::string SerialTextAfter;
     std::string ModeTextAfter;
-    std::string StartTime; // UTC, ISO 8601
-    std::string EndTime;
-    std::string BackupPath; // empty: no backup
+    TUtcTime StartTime;
+    TUtcTime EndTime;
+    std::string BackupPath;   // empty: no backup
+    std::string BackupSha256; // of the backup's bytes as read back from disk
+    std::string RestoredFrom; // a restore's image file
     // The regions asked for, in the order the commands handle them, and what became of them;
     // a region the command never reached has no outcome.
     TRegionSet Regions;
     std::vector<TRegionOutcome> Outcomes;
     std::optional<TRegionOutcome> ModeFixUp;
-    std::string Result;      // "erased", "restored", "failed" or "stopped"
+    // "started" in the record written before the device is touched, which the finished
+    // report replaces; then "erased", "restored", "failed" or "stopped".
+    std::string Result;
     std::string FailureLine; // the line that ended a failed command
+    int ExitStatus = 0;
 };
 
-// The current time as the report gives it: "2026-12-16T13:50:07Z".
-std::string UtcTimestamp();
+constexpr const char *StartedResult = "started";
 
 std::string ReportJson(const TErasureReport &report);
-
-// path itself, or for a folder a file in it named from the report's serial text (before) and
-// start time, with the given extension: "5A17-0C93-21E4-7B08_20261216T135007Z.json".
-std::string DeviceFilePath(const std::string &path, const TErasureReport &report, const char *extension);

@@ -1,49 +1,82 @@
 #include "FileSystem.h"
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
-bool FileExists(const std::string &path) {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0;
-}
-
-bool IsFolder(const std::string &path) {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-bool ReadWholeFile(const std::string &path, std::string &contents, std::string &error) {
-    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (file < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    contents.clear();
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(file, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            error = std::strerror(errno);
-            ::close(file);
-            return false;
-        }
-        if (got == 0)
-            break;
-        contents.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(file);
-    return true;
-}
 
 std::string PathInFolder(const std::string &folder, const std::string &name) {
     if (!folder.empty() && folder.back() == '/')
         return folder + name;
     return folder + "/" + name;
+}
+
+TPathKind PathKind(const std::string &path) {
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0)
+        return TPathKind::Missing;
+    if (S_ISLNK(status.st_mode))
+        return TPathKind::Link;
+    if (S_ISDIR(status.st_mode))
+        return TPathKind::Folder;
+    return S_ISREG(status.st_mode) ? TPathKind::RegularFile : TPathKind::Other;
+}
+
+std::string FolderProblem(const std::string &folder) {
+    struct stat status {};
+    if (stat(folder.c_str(), &status) != 0)
+        return std::strerror(errno);
+    if (!S_ISDIR(status.st_mode))
+        return std::strerror(ENOTDIR);
+    // The effective ids decide, as they will when the file is made; a read-only file system
+    // answers EROFS here too.
+    if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return std::strerror(errno);
+    return {};
+}
+
+std::string CanonicalFolder(const std::string &folder) {
+    char resolved[PATH_MAX];
+    if (realpath(folder.c_str(), resolved) == nullptr)
+        return {};
+    return resolved;
+}
+
+TFileRead ReadRegularFile(const std::string &path, std::size_t limit) {
+    TFileRead result;
+    // Non-blocking, so that opening a FIFO does not wait for a writer; no controlling terminal
+    // is taken from a terminal device.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        result.Error = std::strerror(errno);
+        return result;
+    }
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        result.Error = S_ISDIR(status.st_mode) ? "is a folder, not a file" : "not a regular file";
+        close(fd);
+        return result;
+    }
+    result.Bytes.resize(limit);
+    std::size_t done = 0;
+    while (done < limit) {
+        const ssize_t got = read(fd, result.Bytes.data() + done, limit - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            result.Error = std::strerror(errno);
+            close(fd);
+            return result;
+        }
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    close(fd);
+    result.Bytes.resize(done);
+    result.Read = true;
+    return result;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
-// The device's texts in JSON. They are 8-bit texts (a name may hold any byte); each byte is
-// taken as the character of that code (Latin-1) and written in UTF-8, as JSON needs.
+// The device's texts in JSON: the same text the identity lines show, taken as UTF-8 where its
+// bytes are valid UTF-8, each invalid byte replaced by U+FFFD; and the raw bytes in hex beside
+// it, so that nothing is lost.
 
 #include <string>
 
 std::string JsonText(const std::string &bytes);
+// Two lower-case hex digits per byte, no separator.
+std::string HexBytes(const std::string &bytes);

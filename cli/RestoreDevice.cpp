@@ -1,38 +1,103 @@
 #include "Commands.h"
 #include "ConsoleDevice.h"
+#include "ConsoleOutput.h"
 #include "DeviceRun.h"
+#include "DisplayText.h"
+#include "EepromAccess.h"
 #include "EepromMap.h"
 #include "ExitStatus.h"
+#include "HostName.h"
+#include "RegionTable.h"
 #include "RestoreCommand.h"
-
-#include "FileSystem.h"
+#include "RestoreImage.h"
 
 #include <cstdio>
 
+namespace {
+
+std::size_t DifferingBytes(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b, TEepromRegion region) {
+    std::size_t count = 0;
+    for (std::size_t i = region.Address; i < std::size_t{region.Address} + region.Length; ++i)
+        count += a[i] != b[i] ? 1 : 0;
+    return count;
+}
+
+// The mode byte a restore leaves is the device's own unless the Plug and Play region came back.
+void TellModeByte(const TRestoreOptions &options, const std::vector<uint8_t> &image, uint8_t deviceMode) {
+    if (options.Regions.count(TRegionBox::PlugAndPlay) != 0 || image[ModeByte] == deviceMode)
+        return;
+    std::fprintf(stderr,
+                 "vorlix-cli: the EEPROM mode byte stays %s; the backup's is %s, as the pnp region was not "
+                 "restored. To restore it too: vorlix-cli restore %s --regions pnp --force\n",
+                 ModeToText(deviceMode).c_str(), ModeToText(image[ModeByte]).c_str(), options.ImagePath.c_str());
+}
+
+int DryRun(const TDeviceData &device, const TRestoreOptions &options, const std::vector<uint8_t> &image,
+           const std::vector<uint8_t> &current, const TDestination &report) {
+    PrintIdentityLines(device);
+    std::string lines = "Dry run: nothing is written.\n";
+    for (const TRegionEntry &entry : RegionTable) {
+        if (options.Regions.count(entry.Box) == 0)
+            continue;
+        lines += std::string("Would restore ") + entry.Title + " (" + std::to_string(entry.Region.Address) + "-" +
+                 std::to_string(entry.Region.Address + entry.Region.Length - 1) + ") from " + options.ImagePath +
+                 ": " + std::to_string(DifferingBytes(image, current, entry.Region)) + " of " +
+                 std::to_string(entry.Region.Length) + " bytes differ\n";
+    }
+    if (!report.Path.empty())
+        lines += "Would write the report to " + report.Path + "\n";
+    WriteOut(lines);
+    TellModeByte(options, image, current[ModeByte]);
+    return OutputFailed() ? ExitFailed : ExitDone;
+}
+
+} // namespace
+
 int RunRestore(const TRestoreOptions &options) {
-    // The image is checked before anything touches the device.
-    std::string bytes;
-    std::string error;
-    if (!ReadWholeFile(options.ImagePath, bytes, error)) {
-        std::fprintf(stderr, "vorlix-cli: %s: %s\n", options.ImagePath.c_str(), error.c_str());
-        return ExitUsage;
+    // The image and the report's place are checked before anything touches the device.
+    const TRestoreImage file = ReadRestoreImage(options.ImagePath);
+    if (!file.Usable)
+        return Refuse(file.Problem);
+    const std::vector<uint8_t> &image = file.Bytes;
+    TDestination report{"--report", options.ReportPath, false, TReplace::Never};
+    if (!report.Path.empty()) {
+        if (const std::string problem = CheckDestination(report); !problem.empty())
+            return Refuse(problem);
     }
-    if (bytes.size() != EEPROMSize) {
-        std::fprintf(stderr, "vorlix-cli: %s holds %lld bytes, not %u; nothing was written\n",
-                     options.ImagePath.c_str(), static_cast<long long>(bytes.size()), EEPROMSize);
-        return ExitUsage;
-    }
-    const std::vector<uint8_t> image(bytes.begin(), bytes.end());
 
     TVendorLibrary library;
     TDeviceData device;
     if (const int status = BindAndOpenDevice(library, options.Wait, device))
         return status;
-    const TDeviceRun run = RunOnDevice(
-        library, device, "restore", "restored", options.Regions, 1, options.ReportPath,
-        [&](TConsolePanes &panes, TErasureReport &, std::string &) {
-            return RestoreCheckedRegions(panes, library, device.DeviceIndex, image, device.SerialText,
-                                         device.ModeText);
-        });
+    // What the device holds now: whose unit it is, and the mode byte the restore leaves.
+    std::vector<uint8_t> current;
+    TEepromFailure failure;
+    if (!ReadWholeEeprom({library, device.DeviceIndex}, current, "restore", failure)) {
+        std::fprintf(stderr, "%s; nothing was written\n", failure.Line.c_str());
+        return ExitFailed;
+    }
+    if (!options.OtherUnit) {
+        if (const std::string problem = OtherUnitProblem(image, current); !problem.empty())
+            return Refuse(problem);
+    }
+    if (options.DryRun)
+        return DryRun(device, options, image, current, report);
+
+    TErasureReport record;
+    record.Command = "restore";
+    record.PassesAsked = 1;
+    record.CommandLine = options.Record.CommandLine;
+    record.Operator = options.Record.Operator;
+    record.Note = options.Record.Note;
+    record.Host = HostName();
+    record.Regions = options.Regions;
+    record.RestoredFrom = options.ImagePath;
+    const TDeviceRun run = RunOnDevice(library, device, record, "restored", 1, report,
+                                       [&](TConsolePanes &panes, TErasureReport &, std::string &) {
+                                           return RestoreCheckedRegions(panes, library, device.DeviceIndex, image,
+                                                                        device.SerialText, device.ModeText);
+                                       });
+    if (run.Result == "restored")
+        TellModeByte(options, image, current[ModeByte]);
     return run.ExitStatus;
 }

@@ -29,8 +29,9 @@ TEST_F(TCliTest, BackupEraseAndRestoreOfAllRegionsGivesBackTheImage) {
     EXPECT_EQ(erased["mode_text_after"].toString(), "00 (erased)");
 
     Sim.ForgetCalls();
+    // The erased serial region cannot show that the backup is this unit's: --other-unit says so.
     const TCliResult restore = Run({"restore", Path("backup.bin"), "--regions", "pnp,bulk,serial,user", "--force",
-                                    "--report", Path("restore.json")});
+                                    "--other-unit", "--report", Path("restore.json")});
     EXPECT_EQ(restore.ExitCode, 0) << restore.Err;
     EXPECT_EQ(OutputLines(restore.Out),
               Joined({IdentityLines("00 (erased)", "0000-0000-0000-0000"),
@@ -67,11 +68,11 @@ TEST_F(TCliTest, ReportHoldsTheRunsParticularsAndGoesIntoAFolderByName) {
     ASSERT_EQ(reports.size(), 1u);
     const QJsonObject report = ReadJson(Path(reports[0]));
     const std::string start = report["start_time"].toString().toStdString();
-    // "2026-12-16T13:50:07Z" gives "..._20261216T135007Z.json".
-    ASSERT_EQ(start.size(), 20u) << start;
-    EXPECT_EQ(reports[0], std::string(KnownSerialText) + "_" + start.substr(0, 4) + start.substr(5, 2) +
+    // "2026-12-16T13:50:07.123Z" gives "..._erase_20261216T135007.123Z.json".
+    ASSERT_EQ(start.size(), 24u) << start;
+    EXPECT_EQ(reports[0], std::string(KnownSerialText) + "_erase_" + start.substr(0, 4) + start.substr(5, 2) +
                               start.substr(8, 2) + "T" + start.substr(11, 2) + start.substr(14, 2) +
-                              start.substr(17, 2) + "Z.json");
+                              start.substr(17, 6) + "Z.json");
     EXPECT_LE(report["start_time"].toString(), report["end_time"].toString());
     EXPECT_EQ(report["version"].toString(), PROJECT_VERSION);
     EXPECT_EQ(report["program"].toString(), "vorlix-cli");

@@ -16,8 +16,9 @@ TEST_F(TCliTest, InfoPrintsTheWindowsIdentityLinesAndJsonFields) {
     const TCliResult json = Run({"info", "--json"});
     EXPECT_EQ(json.ExitCode, 0) << json.Err;
     const QJsonObject identity = QJsonDocument::fromJson(QByteArray::fromStdString(json.Out)).object();
-    EXPECT_EQ(identity.size(), 5);
+    EXPECT_EQ(identity.size(), 6);
     EXPECT_EQ(identity["name"].toString(), "TARQO USB-EE Simulated Device");
+    EXPECT_EQ(identity["name_hex"].toString(), QByteArray("TARQO USB-EE Simulated Device").toHex());
     EXPECT_EQ(identity["serial_number"].toString(), "5A170C9321E47B08");
     EXPECT_EQ(identity["serial_text"].toString(), KnownSerialText);
     EXPECT_EQ(identity["mode"].toString(), "C2");

@@ -52,7 +52,10 @@ TEST_F(TCliTest, WriteProtectedRangeNamesTheFirstFailingAddress) {
 }
 
 TEST_F(TCliTest, RestoreOntoAProtectedRangeFailsAtItsFirstAddressWithoutDone) {
-    const TImage backup(8192, 0x5A);
+    // This unit's backup: its serial region is the device's.
+    TImage backup(8192, 0x5A);
+    std::copy(Initial.begin() + SerialSpan.First, Initial.begin() + SerialSpan.First + SerialSpan.Length,
+              backup.begin() + SerialSpan.First);
     WriteFile(Path("backup.bin"), std::string(backup.begin(), backup.end()));
     Sim.Set("PROTECT", "20-29");
     const TCliResult result =

@@ -16,7 +16,8 @@ TEST_F(TCliTest, SigtermMidEraseStopsAtAPassBoundary) {
     process.Terminate();
     const TCliResult result = process.Finish();
 
-    EXPECT_EQ(result.ExitCode, 130) << result.Err;
+    // 128 + SIGTERM, as a shell reports a process ended by it.
+    EXPECT_EQ(result.ExitCode, 143) << result.Err;
     EXPECT_EQ(result.Out.find("Done."), std::string::npos);
     EXPECT_EQ(result.Out.find("Erasing User Area..."), std::string::npos);
     const QJsonObject report = ReadJson(Path("report.json"));

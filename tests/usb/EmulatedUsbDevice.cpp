@@ -100,6 +100,11 @@ std::vector<TEmulatedTransfer> TEmulatedUsbDevice::EepromTransfers() const {
     return state_->EepromTransfers;
 }
 
+void TEmulatedUsbDevice::ForgetEepromTransfers() {
+    std::lock_guard<std::mutex> lock(state_->Mutex);
+    state_->EepromTransfers = {};
+}
+
 bool TEmulatedUsbDevice::IsUnplugged() const {
     std::lock_guard<std::mutex> lock(state_->Mutex);
     return state_->Unplugged;

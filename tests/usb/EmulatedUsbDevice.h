@@ -60,6 +60,8 @@ public:
     uint32_t OpenCount() const;
     uint32_t IoctlCount() const;
     std::vector<TEmulatedTransfer> EepromTransfers() const;
+    // Starts the record of EEPROM transfers afresh, so that a long run keeps no growing record.
+    void ForgetEepromTransfers();
     bool IsUnplugged() const;
 
     struct TState;

@@ -1,0 +1,27 @@
+#include "ConsoleOutput.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+std::string Failure;
+
+} // namespace
+
+bool WriteOut(const std::string &text) {
+    if (!Failure.empty())
+        return false;
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+        Failure = std::string("standard output: ") + std::strerror(errno != 0 ? errno : EIO);
+        std::clearerr(stdout);
+        return false;
+    }
+    return true;
+}
+
+bool OutputFailed() { return !Failure.empty(); }
+
+std::string OutputFailure() { return Failure; }

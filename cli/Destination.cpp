@@ -1,0 +1,115 @@
+#include "Destination.h"
+
+#include "FileSystem.h"
+
+namespace {
+
+bool EndsWithSeparator(const std::string &path) {
+#ifdef _WIN32
+    return !path.empty() && (path.back() == '/' || path.back() == '\\');
+#else
+    return !path.empty() && path.back() == '/';
+#endif
+}
+
+// The folder part of a file's path ("." for a bare name) and its name.
+void SplitPath(const std::string &path, std::string &folder, std::string &name) {
+#ifdef _WIN32
+    const std::size_t separator = path.find_last_of("/\\:");
+#else
+    const std::size_t separator = path.rfind('/');
+#endif
+    if (separator == std::string::npos) {
+        folder = ".";
+        name = path;
+    } else {
+        folder = separator == 0 ? path.substr(0, 1) : path.substr(0, separator + 1);
+        name = path.substr(separator + 1);
+    }
+}
+
+std::string Refusal(const TDestination &destination, const std::string &why) {
+    return destination.Option + " " + destination.Path + ": " + why;
+}
+
+} // namespace
+
+std::string CheckDestination(TDestination &destination, bool folderOnly) {
+    const std::string &path = destination.Path;
+    const TPathKind kind = PathKind(path);
+    // A link the user gives for a folder leads to it; only a file's final name is never a link.
+    const bool folderLink = kind == TPathKind::Link && FolderProblem(path).empty();
+    if (EndsWithSeparator(path) || kind == TPathKind::Folder || folderLink) {
+        destination.Folder = true;
+        if (const std::string problem = FolderProblem(path); !problem.empty())
+            return Refusal(destination, problem);
+        return {};
+    }
+    if (folderOnly)
+        return Refusal(destination, "not a folder (with --repeat each device gets its own file in a folder)");
+    std::string folder, name;
+    SplitPath(path, folder, name);
+    if (name == "." || name == "..")
+        return Refusal(destination, "not a file name");
+    if (const std::string problem = FolderProblem(folder); !problem.empty())
+        return Refusal(destination, "its folder " + folder + ": " + problem);
+    switch (kind) {
+    case TPathKind::Missing:
+        return {};
+    case TPathKind::RegularFile:
+        if (destination.Replace == TReplace::RegularFile)
+            return {};
+        return Refusal(destination, destination.Option == "--backup"
+                                        ? "exists already (--overwrite replaces it)"
+                                        : "exists already; it is never replaced");
+    case TPathKind::Link:
+        return Refusal(destination, "is a link; a link is never written through or replaced");
+    default:
+        return Refusal(destination, "not a regular file (a device node, FIFO or socket); it is never written to");
+    }
+}
+
+std::string SameFileProblem(const TDestination &a, const TDestination &b) {
+    if (a.Path.empty() || b.Path.empty() || a.Folder || b.Folder)
+        return {};
+    std::string folderA, nameA, folderB, nameB;
+    SplitPath(a.Path, folderA, nameA);
+    SplitPath(b.Path, folderB, nameB);
+#ifdef _WIN32
+    const auto lower = [](std::string text) {
+        for (char &c : text)
+            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        return text;
+    };
+    nameA = lower(nameA);
+    nameB = lower(nameB);
+#endif
+    if (nameA != nameB || CanonicalFolder(folderA) != CanonicalFolder(folderB))
+        return {};
+    return a.Option + " and " + b.Option + " name the same file " + b.Path + "; each needs its own";
+}
+
+std::string DeviceFileStem(const std::string &serialText, const std::string &command, const std::string &compactTime) {
+    return serialText + "_" + command + "_" + compactTime;
+}
+
+TWrittenFile WriteDestination(const TDestination &destination, const std::string &stem, const std::string &extension,
+                              const std::string &contents, bool readBack) {
+    TWrittenFile file;
+    if (!destination.Folder) {
+        file.Path = destination.Path;
+        file.Write = WriteFileAtomically(file.Path, contents, destination.Replace, readBack);
+        return file;
+    }
+    // A counter only where the name is taken: units whose serial texts are alike (erased ones
+    // all read 0000-0000-0000-0000) finished within the same millisecond still get a file each.
+    constexpr int MaxCounter = 1000;
+    for (int counter = 1; counter <= MaxCounter; ++counter) {
+        const std::string name = counter == 1 ? stem + extension : stem + "-" + std::to_string(counter) + extension;
+        file.Path = PathInFolder(destination.Path, name);
+        file.Write = WriteFileAtomically(file.Path, contents, TReplace::Never, readBack);
+        if (!file.Write.NameTaken)
+            break;
+    }
+    return file;
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+// The SHA-256 of bytes, as 64 lower-case hex digits: the fingerprint of a backup in the
+// erasure report. One file per platform behind this header: Sha256Posix.cpp (OpenSSL's
+// libcrypto), Sha256Win32.cpp (the system's CNG, bcrypt).
+
+#include <string>
+
+std::string Sha256Hex(const std::string &bytes);
