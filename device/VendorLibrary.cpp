@@ -52,7 +52,8 @@ std::vector<std::string> EntryExportNames(const std::string &name, uint32_t argu
 bool TVendorLibrary::Bind(const std::string &fileName, std::string &error) {
     Unbind();
     std::string loadError;
-    if (!LibraryHandle.Open(fileName, loadError)) {
+    loadFailed_ = !LibraryHandle.Open(fileName, loadError);
+    if (loadFailed_) {
         error = "The vendor USB library " + fileName + " could not be loaded: " + loadError;
         return false;
     }

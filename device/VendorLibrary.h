@@ -33,6 +33,9 @@ public:
     bool Bind(const std::string &fileName, std::string &error);
     void Unbind();
     bool IsBound() const { return LibraryHandle.IsOpen(); }
+    // Whether the last Bind failed because the loader found no library it could load (rather
+    // than one that lacks an entry).
+    bool LoadFailed() const { return loadFailed_; }
     bool HasCloseDevice() const { return CloseDeviceEntry != nullptr; }
     // Where the loader found the bound library.
     std::string FilePath() const { return LibraryHandle.FilePath(); }
@@ -63,4 +66,5 @@ private:
     void *getDevices_ = nullptr;
     void *CloseDeviceEntry = nullptr;
     mutable std::atomic<TCallingConvention> convention_{TCallingConvention::Unknown};
+    bool loadFailed_ = false;
 };

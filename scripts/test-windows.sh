@@ -3,7 +3,8 @@
 # with warnings as errors and runs their tests under Wine, headless: on a private Xvfb display,
 # in a private Wine prefix under each build folder, with one Wine server per architecture's run.
 # Where this machine's Wine cannot start a build's programs (a probe tells), only that build's
-# tests that need no Wine run (the zip's check), and one line says so.
+# tests that need none of its programs run (the zip's check; the MSI's, which installs with the
+# 64-bit Wine), and one line says so.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 . "$root/scripts/windows-arch.sh"
@@ -26,6 +27,7 @@ for arch in $arches; do
   else
     windows_cannot_run_note "$arch"
     ctest --test-dir "$build/tests/win32/zip" --output-on-failure --timeout 300
+    ctest --test-dir "$build/tests/win32/msi" --output-on-failure -j"$(nproc)"
   fi
   stop_wine_session
   echo "Windows $arch suite: $((SECONDS - started)) s"

@@ -3,6 +3,7 @@
 #include "CautionText.h"
 #include "ControlIds.h"
 #include "DeviceCommands.h"
+#include "ProgramResources.h"
 #include "TextPane.h"
 #include "WindowFont.h"
 #include "WindowLayout.h"
@@ -35,6 +36,12 @@ std::string WindowText(HWND window) {
 
 HMENU AsMenu(int id) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)); }
 
+HICON ProgramIcon(int size) {
+    HANDLE icon = LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(VORLIX_ICON_ID), IMAGE_ICON, size, size,
+                             LR_DEFAULTCOLOR | LR_SHARED);
+    return icon != nullptr ? static_cast<HICON>(icon) : LoadIcon(nullptr, IDI_APPLICATION);
+}
+
 void RegisterFormClass() {
     static bool registered = false;
     if (registered)
@@ -44,7 +51,10 @@ void RegisterFormClass() {
     windowClass.lpfnWndProc = DefWindowProcA;
     windowClass.hInstance = GetModuleHandleA(nullptr);
     windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    windowClass.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
+    // The program's own icon, in the sizes of the caption and the taskbar; the system's
+    // application icon where the program carries none.
+    windowClass.hIcon = ProgramIcon(GetSystemMetrics(SM_CXICON));
+    windowClass.hIconSm = ProgramIcon(GetSystemMetrics(SM_CXSMICON));
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = MainWindowClass;
     RegisterClassExA(&windowClass);

@@ -18,6 +18,17 @@ void ReportBindingFailure(const std::string &error) {
     MessageBoxA(nullptr, error.c_str(), "Vorlix", MB_OK | MB_ICONERROR);
 }
 
+// The folder the loader takes DAVLUX.dll from: the program's own, where the maker's goes.
+std::string ProgramFolder() {
+    char path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return {};
+    const std::string file(path, length);
+    const std::size_t slash = file.find_last_of('\\');
+    return slash == std::string::npos ? std::string() : file.substr(0, slash);
+}
+
 int RunMessageLoop(TForm1 &form) {
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0)
@@ -31,6 +42,12 @@ int VorlixMain(int argc) {
     TVendorLibrary library;
     std::string error;
     if (!library.Bind(TVendorLibrary::FileName, error)) {
+        // A library that is not there (or is for the other architecture) gets the place it
+        // belongs in, so that whoever reads the box knows where to put the maker's.
+        const std::string folder = ProgramFolder();
+        if (library.LoadFailed() && !folder.empty())
+            error += "\n\nThe maker's " + std::string(TVendorLibrary::FileName) +
+                     " belongs in the folder of vorlix.exe:\n" + folder;
         ReportBindingFailure(error);
         return 1;
     }

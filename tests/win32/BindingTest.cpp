@@ -66,6 +66,11 @@ TEST_F(Win32Binding, MissingLibraryIsNamedAndTheProgramExits) {
     EXPECT_NE(text.find("The vendor USB library DAVLUX.dll could not be loaded: error 126"), std::string::npos)
         << text;
     ExpectTheFoldersSearched(text);
+    // The box ends with the place the maker's library belongs in: this program's folder.
+    const std::string hint = "\n\nThe maker's DAVLUX.dll belongs in the folder of vorlix.exe:\n";
+    const std::size_t at = text.find(hint);
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_TRUE(fs::equivalent(text.substr(at + hint.size()), programFolder_)) << text;
 }
 
 TEST_F(Win32Binding, LibraryThatIsNoProgramFileGetsTheSystemsWordsAndTheFolders) {
