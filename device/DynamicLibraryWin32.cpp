@@ -1,5 +1,7 @@
 #include "DynamicLibrary.h"
 
+#include "LoadFailureText.h"
+#include "PeMachine.h"
 #include "ThreadLastError.h"
 
 #include <windows.h>
@@ -7,6 +9,52 @@
 namespace {
 
 HMODULE AsModule(void *handle) { return static_cast<HMODULE>(handle); }
+
+std::string FolderOf(const std::string &path) {
+    const std::size_t slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// The two places the library is searched, in the loader's order.
+std::string ProgramFolder() {
+    char path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? FolderOf(std::string(path, length)) : std::string();
+}
+
+std::string SystemFolder() {
+    char path[MAX_PATH] = {};
+    const UINT length = GetSystemDirectoryA(path, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::string(path, length) : std::string();
+}
+
+bool IsFile(const std::string &path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// Why fileName could not be loaded. A library of the other architecture (error 193, which the
+// system words as a bad program file) is named as such with the build to use; anything else
+// gets the system's words and the folders searched.
+std::string LoadFailure(const std::string &fileName, DWORD code) {
+    const std::string programFolder = ProgramFolder();
+    const std::string systemFolder = SystemFolder();
+    if (code == ERROR_BAD_EXE_FORMAT) {
+        const TPeMachine program = sizeof(void *) == 8 ? TPeMachine::X64 : TPeMachine::X86;
+        for (const std::string &folder : {programFolder, systemFolder}) {
+            const std::string path = folder + "\\" + fileName;
+            if (folder.empty() || !IsFile(path))
+                continue;
+            // The first one found is the one the loader took.
+            const TPeMachine library = ReadPeMachine(path);
+            if ((library == TPeMachine::X86 || library == TPeMachine::X64) && library != program)
+                return ArchitectureMismatchText(fileName, path, library, program, VORLIX_VERSION);
+            break;
+        }
+    }
+    return "error " + std::to_string(code) + ": " + SystemErrorText(code, fileName) + ". " +
+           SearchedFoldersText(fileName, programFolder, systemFolder);
+}
 
 } // namespace
 
@@ -22,8 +70,7 @@ bool TDynamicLibrary::Open(const std::string &fileName, std::string &error) {
     handle_ = LoadLibraryExA(fileName.c_str(), nullptr,
                              LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (handle_ == nullptr) {
-        const DWORD code = GetLastError();
-        error = "error " + std::to_string(code) + ": " + SystemErrorText(code);
+        error = LoadFailure(fileName, GetLastError());
         return false;
     }
     return true;

@@ -11,3 +11,5 @@ void SetThreadLastErrorCode(uint32_t code);
 
 // The system's own words for such a code (strerror; FormatMessage on Windows).
 std::string SystemErrorText(uint32_t code);
+// The same with the message's inserts (Windows' "%1") filled with insert, e.g. a file name.
+std::string SystemErrorText(uint32_t code, const std::string &insert);

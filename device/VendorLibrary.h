@@ -1,14 +1,24 @@
 #pragma once
 
 #include "DynamicLibrary.h"
+#include "EntryCall.h"
 #include "ThreadLastError.h"
 #include "davlux.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+// The names under which a library may export an entry whose arguments take argumentBytes on the
+// stack, in the order they are tried: the plain name, then, where decorated is set (32-bit
+// x86), the __stdcall decorations Name@N (as GNU tools write them) and _Name@N (Microsoft's).
+std::vector<std::string> EntryExportNames(const std::string &name, uint32_t argumentBytes, bool decorated);
 
 // The vendor USB library bound by name: six required entries and the optional
-// DAVLUX_CloseDevice. The calls pass straight through; statuses are the library's.
+// DAVLUX_CloseDevice. The calls pass straight through; statuses are the library's. On 32-bit
+// x86 each entry is found by its plain or its decorated name and called so that __stdcall and
+// __cdecl both work (EntryCall.h).
 class TVendorLibrary {
 public:
     // The library's file name for the system loader.
@@ -29,6 +39,9 @@ public:
     bool HasCloseDevice() const { return CloseDeviceEntry != nullptr; }
     // Where the loader found the bound library.
     std::string FilePath() const { return LibraryHandle.FilePath(); }
+    // On 32-bit x86: the convention the library's first call with arguments showed (Unknown
+    // before it). Elsewhere always Unknown: there is only the platform's one.
+    TCallingConvention CallingConvention() const { return convention_.load(); }
 
     uint32_t ResolveDeviceIndex(uint32_t index) const;
     uint32_t QueryDeviceInfo(uint32_t index, uint32_t *nameSize, char *name) const;
@@ -42,13 +55,16 @@ public:
     uint32_t CloseDevice(uint32_t index) const;
 
 private:
+    template <typename Fn, typename... Args> uint32_t Call(void *entry, Args... args) const;
+
     TDynamicLibrary LibraryHandle;
-    ResolveDeviceIndexFn resolveDeviceIndex_ = nullptr;
-    QueryDeviceInfoFn queryDeviceInfo_ = nullptr;
-    GetDeviceSerialNumberFn getDeviceSerialNumber_ = nullptr;
-    GenericVendorReadFn genericVendorRead_ = nullptr;
-    GenericVendorWriteFn genericVendorWrite_ = nullptr;
-    GetDevicesFn getDevices_ = nullptr;
-    CloseDeviceFn CloseDeviceEntry = nullptr;
+    void *resolveDeviceIndex_ = nullptr;
+    void *queryDeviceInfo_ = nullptr;
+    void *getDeviceSerialNumber_ = nullptr;
+    void *genericVendorRead_ = nullptr;
+    void *genericVendorWrite_ = nullptr;
+    void *getDevices_ = nullptr;
+    void *CloseDeviceEntry = nullptr;
+    mutable std::atomic<TCallingConvention> convention_{TCallingConvention::Unknown};
     bool loadFailed_ = false;
 };

@@ -11,6 +11,9 @@ arches="$(windows_arches)"
 "$root/scripts/install-deps.sh"
 for arch in $arches; do
   build="$(windows_build_dir "$arch")"
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$(windows_toolchain "$arch")" "$@" >/dev/null
+  # Each build's tests take a library of the wrong architecture from the other one.
+  [ "$arch" = x64 ] && other=x86 || other=x64
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$(windows_toolchain "$arch")" \
+    -DVORLIX_OTHER_WINDOWS_BUILD="$(windows_build_dir "$other")" "$@" >/dev/null
   cmake --build "$build" -j"$(nproc)"
 done

@@ -16,6 +16,7 @@ packages=(
   libcli11-dev nlohmann-json3-dev libssl-dev
   wixl msitools icoutils python3-pefile liblnk-utils
   clang libclang-rt-14-dev llvm
+  g++-multilib qemu-user-static
 )
 
 sudo=""

@@ -1,6 +1,7 @@
-// Starting vorlix.exe where DAVLUX.dll is missing, lacks an entry, or lies only in the working
-// directory and on PATH: a box naming the library (and the entry), exit status 1, and the
-// planted library never loaded.
+// Starting vorlix.exe where DAVLUX.dll is missing, lacks an entry, is no library, is built for
+// the other Windows architecture, or lies only in the working directory and on PATH: a box
+// naming the library (and the entry, or the architectures and the zip to use, or the folders
+// searched), exit status 1, and the planted library never loaded.
 
 #include "DrivenProgram.h"
 #include "SimulatedDevice.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -43,6 +45,15 @@ protected:
         return {text, program.WaitForExit()};
     }
 
+    // The sentence that names where the program looked, with the program's own folder.
+    void ExpectTheFoldersSearched(const std::string &text) const {
+        EXPECT_NE(text.find("Vorlix looks for DAVLUX.dll only in its own folder, "), std::string::npos) << text;
+        EXPECT_NE(text.find(fs::path(programFolder_).filename().string() + ", and in the system folder, "),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(text.find('%'), std::string::npos) << text;
+    }
+
     TSimulatedDevice sim;
     std::string programFolder_;
     std::string workFolder_;
@@ -54,11 +65,40 @@ TEST_F(Win32Binding, MissingLibraryIsNamedAndTheProgramExits) {
     EXPECT_EQ(status, 1);
     EXPECT_NE(text.find("The vendor USB library DAVLUX.dll could not be loaded: error 126"), std::string::npos)
         << text;
+    ExpectTheFoldersSearched(text);
     // The box ends with the place the maker's library belongs in: this program's folder.
     const std::string hint = "\n\nThe maker's DAVLUX.dll belongs in the folder of vorlix.exe:\n";
     const std::size_t at = text.find(hint);
     ASSERT_NE(at, std::string::npos) << text;
     EXPECT_TRUE(fs::equivalent(text.substr(at + hint.size()), programFolder_)) << text;
+}
+
+TEST_F(Win32Binding, LibraryThatIsNoProgramFileGetsTheSystemsWordsAndTheFolders) {
+    std::ofstream(fs::path(programFolder_) / "DAVLUX.dll") << "not a library\n";
+    const auto [text, status] = Run();
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(text.rfind("The vendor USB library DAVLUX.dll could not be loaded: error 193: ", 0), 0u) << text;
+    ExpectTheFoldersSearched(text);
+}
+
+TEST_F(Win32Binding, LibraryOfTheOtherArchitectureIsNamedWithTheZipToUse) {
+    // The simulator's DAVLUX.dll of the other Windows build, which scripts/build-windows.sh
+    // builds beside this one.
+    if (!fs::exists(OTHER_ARCH_LIBRARY_FILE))
+        GTEST_SKIP() << "no other Windows build at " << OTHER_ARCH_LIBRARY_FILE;
+    fs::copy_file(OTHER_ARCH_LIBRARY_FILE, fs::path(programFolder_) / "DAVLUX.dll");
+    const auto [text, status] = Run();
+    EXPECT_EQ(status, 1);
+    const std::string own = sizeof(void *) == 8 ? "64-bit" : "32-bit";
+    const std::string other = sizeof(void *) == 8 ? "32-bit" : "64-bit";
+    const std::string otherZip = std::string("vorlix-") + PROJECT_VERSION + (sizeof(void *) == 8 ? "-windows-x86.zip" : "-windows-x64.zip");
+    EXPECT_EQ(text.rfind("The vendor USB library DAVLUX.dll could not be loaded: ", 0), 0u) << text;
+    EXPECT_NE(text.find(fs::path(programFolder_).filename().string() + "\\DAVLUX.dll is a " + other +
+                        " library, and this is the " + own + " Vorlix, which can load only a " + own +
+                        " DAVLUX.dll. Use the " + other + " Vorlix with this library: " + otherZip + "."),
+              std::string::npos)
+        << text;
+    EXPECT_TRUE(sim.CallLog().empty());
 }
 
 TEST_F(Win32Binding, MissingRequiredEntryIsNamedAndTheProgramExits) {
