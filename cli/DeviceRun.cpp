@@ -3,6 +3,7 @@
 #include "ConsoleDevice.h"
 #include "ConsoleOutput.h"
 #include "ExitStatus.h"
+#include "HostName.h"
 
 #include <cstdio>
 
@@ -106,4 +107,17 @@ TDeviceRun RunOnDevice(THeldDevice &device, TErasureReport report,
     if (!reportPath.empty())
         WriteFinishedReport(reportPath, report, run);
     return run;
+}
+
+TErasureReport NewReport(const char *command, int passesAsked, const TRecordDetails &record,
+                         const TRegionSet &regions) {
+    TErasureReport report;
+    report.Command = command;
+    report.PassesAsked = passesAsked;
+    report.CommandLine = record.CommandLine;
+    report.Operator = record.Operator;
+    report.Note = record.Note;
+    report.Host = HostName();
+    report.Regions = regions;
+    return report;
 }

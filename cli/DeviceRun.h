@@ -2,6 +2,7 @@
 
 // One erase or restore on the held device, from the identity lines to the report.
 
+#include "Commands.h"
 #include "ConsolePanes.h"
 #include "Destination.h"
 #include "EraseCommand.h"
@@ -17,6 +18,11 @@ struct TDeviceRun {
     std::string FailureLine;
     int ExitStatus = 0;
 };
+
+// The report of a run as it starts: the command, its passes, who asked and how, on which host,
+// for which regions.
+TErasureReport NewReport(const char *command, int passesAsked, const TRecordDetails &record,
+                         const TRegionSet &regions);
 
 // Runs command (which works through the panes and may fail before writing, with its own
 // line in failureLine) and writes the report to its destination when one is asked for.

@@ -3,7 +3,6 @@
 #include "ConsoleOutput.h"
 #include "DeviceRun.h"
 #include "ExitStatus.h"
-#include "HostName.h"
 #include "RegionTable.h"
 #include "Sha256.h"
 #include "StopSignal.h"
@@ -40,21 +39,10 @@ bool WriteBackup(const THeldDevice &device, const TDestination &backup, TErasure
     return true;
 }
 
-TErasureReport NewReport(const TEraseOptions &options) {
-    TErasureReport report;
-    report.Command = "erase";
-    report.PassesAsked = ErasePassCount;
-    report.CommandLine = options.Record.CommandLine;
-    report.Operator = options.Record.Operator;
-    report.Note = options.Record.Note;
-    report.Host = HostName();
-    report.Regions = options.Regions;
-    return report;
-}
-
 TDeviceRun EraseOnDevice(THeldDevice &device, const TEraseOptions &options, const TEraseDestinations &destinations) {
     return RunOnDevice(
-        device, NewReport(options), "erased", ErasePassCount, destinations.Report,
+        device, NewReport("erase", ErasePassCount, options.Record, options.Regions), "erased", ErasePassCount,
+        destinations.Report,
         [&](TConsolePanes &panes, TErasureReport &report, std::string &failureLine) {
             if (!destinations.Backup.Path.empty() &&
                 !WriteBackup(device, destinations.Backup, report, failureLine)) {

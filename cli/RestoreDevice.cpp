@@ -6,7 +6,6 @@
 #include "EepromMap.h"
 #include "RestoreCommand.h"
 #include "ExitStatus.h"
-#include "HostName.h"
 #include "RegionTable.h"
 #include "RestoreImage.h"
 
@@ -83,14 +82,7 @@ int RunRestore(const TRestoreOptions &options) {
     if (options.DryRun)
         return DryRun(device, options, image, current, report);
 
-    TErasureReport record;
-    record.Command = "restore";
-    record.PassesAsked = RestorePassCount;
-    record.CommandLine = options.Record.CommandLine;
-    record.Operator = options.Record.Operator;
-    record.Note = options.Record.Note;
-    record.Host = HostName();
-    record.Regions = options.Regions;
+    TErasureReport record = NewReport("restore", RestorePassCount, options.Record, options.Regions);
     record.RestoredFrom = options.ImagePath;
     const TDeviceRun run = RunOnDevice(device, record, "restored", RestorePassCount, report,
                                        [&](TConsolePanes &panes, TErasureReport &, std::string &) {
