@@ -5,7 +5,6 @@
 #include "ConsoleOutput.h"
 #include "DynamicLibrary.h"
 #include "ExitStatus.h"
-#include "ProgramArguments.h"
 #include "StopSignal.h"
 
 #include <CLI/CLI.hpp>
@@ -293,57 +292,77 @@ int RunCli(const std::vector<std::string> &given) {
     CLI::Option *verifyRegions = nullptr;
     values.CommandLine = given;
 
-    CLI::App *info = app.add_subcommand("info", "the device's name, serial number and EEPROM mode");
-    info->add_flag("--json", values.Json, "Print the identity as one JSON object.");
-    AddWaitOption(*info, values);
-    info->footer(InfoFooter);
+    // Only the commands named on the command line are set up (all of them for the top-level help):
+    // the parser enters a command only at its name, and setting up every option of every command
+    // would be most of the start-up of a short command such as info.
+    const bool allCommands = !position || HasArgument(arguments, "--help-all");
+    const auto named = [&](const char *name) { return allCommands || HasArgument(arguments, name); };
 
-    CLI::App *erase = app.add_subcommand("erase", "four passes over each chosen region, each read back");
-    AddRegionsOption(*erase, values, eraseRegions, "default bulk,user");
-    AddForceOption(*erase, values);
-    erase
-        ->add_option("--backup", values.Backup,
-                     "Before the first write, save the whole EEPROM to FILE, read back from disk; for a folder (or "
-                     "FILE/), a new file named as the reports are. Default: none.")
-        ->type_name("FILE");
-    erase->add_flag("--overwrite", values.Overwrite, "Let --backup replace an existing regular file.");
-    AddReportOption(*erase, values);
-    AddWaitOption(*erase, values);
-    erase->add_flag("--repeat", values.Repeat,
-                    "Batch: after each device, wait for it to be unplugged and for the next one (for ever unless "
-                    "--wait is given).");
-    AddRecordOptions(*erase, values);
-    erase->footer(EraseFooter);
+    CLI::App *info =
+        named("info") ? app.add_subcommand("info", "the device's name, serial number and EEPROM mode") : nullptr;
+    if (info != nullptr) {
+        info->add_flag("--json", values.Json, "Print the identity as one JSON object.");
+        AddWaitOption(*info, values);
+        info->footer(InfoFooter);
+    }
 
-    CLI::App *dump = app.add_subcommand("dump", "the whole EEPROM, as hex or raw bytes");
-    dump->add_option("--output", values.Output,
-                     "Write the dump to FILE (atomically) or to - (stdout) instead of the dump line on stdout.")
-        ->type_name("FILE");
-    CLI::Option *format =
-        dump->add_option("--format", values.Format,
-                         "bin (8192 raw bytes; the default with --output; on stdout only when it is no terminal) "
-                         "or hex (the dump line).")
-            ->type_name("FORMAT");
-    AddWaitOption(*dump, values);
-    dump->footer(DumpFooter);
+    CLI::App *erase =
+        named("erase") ? app.add_subcommand("erase", "four passes over each chosen region, each read back") : nullptr;
+    if (erase != nullptr) {
+        AddRegionsOption(*erase, values, eraseRegions, "default bulk,user");
+        AddForceOption(*erase, values);
+        erase
+            ->add_option("--backup", values.Backup,
+                         "Before the first write, save the whole EEPROM to FILE, read back from disk; for a folder (or "
+                         "FILE/), a new file named as the reports are. Default: none.")
+            ->type_name("FILE");
+        erase->add_flag("--overwrite", values.Overwrite, "Let --backup replace an existing regular file.");
+        AddReportOption(*erase, values);
+        AddWaitOption(*erase, values);
+        erase->add_flag("--repeat", values.Repeat,
+                        "Batch: after each device, wait for it to be unplugged and for the next one (for ever unless "
+                        "--wait is given).");
+        AddRecordOptions(*erase, values);
+        erase->footer(EraseFooter);
+    }
 
-    CLI::App *restore = app.add_subcommand("restore", "chosen regions written back from an image file");
-    restore->add_option("file", values.ImageFile, "An image of 8192 bytes, such as a backup.")->type_name("FILE");
-    AddRegionsOption(*restore, values, restoreRegions, "required");
-    AddForceOption(*restore, values);
-    restore->add_flag("--other-unit", values.OtherUnit,
-                      "Write a backup whose serial region differs from the device's (another unit's, or this "
-                      "unit's after its serial region was erased).");
-    AddReportOption(*restore, values);
-    AddWaitOption(*restore, values);
-    AddRecordOptions(*restore, values);
-    restore->footer(RestoreFooter);
+    CLI::App *dump = named("dump") ? app.add_subcommand("dump", "the whole EEPROM, as hex or raw bytes") : nullptr;
+    CLI::Option *format = nullptr;
+    if (dump != nullptr) {
+        dump->add_option("--output", values.Output,
+                         "Write the dump to FILE (atomically) or to - (stdout) instead of the dump line on stdout.")
+            ->type_name("FILE");
+        format = dump->add_option("--format", values.Format,
+                                  "bin (8192 raw bytes; the default with --output; on stdout only when it is no "
+                                  "terminal) or hex (the dump line).")
+                     ->type_name("FORMAT");
+        AddWaitOption(*dump, values);
+        dump->footer(DumpFooter);
+    }
 
-    CLI::App *verify = app.add_subcommand("verify", "the device compared with an image file");
-    verify->add_option("file", values.ImageFile, "An image of 8192 bytes, such as a backup.")->type_name("FILE");
-    AddRegionsOption(*verify, values, verifyRegions, "default: the whole EEPROM");
-    AddWaitOption(*verify, values);
-    verify->footer(VerifyFooter);
+    CLI::App *restore =
+        named("restore") ? app.add_subcommand("restore", "chosen regions written back from an image file") : nullptr;
+    if (restore != nullptr) {
+        restore->add_option("file", values.ImageFile, "An image of 8192 bytes, such as a backup.")->type_name("FILE");
+        AddRegionsOption(*restore, values, restoreRegions, "required");
+        AddForceOption(*restore, values);
+        restore->add_flag("--other-unit", values.OtherUnit,
+                          "Write a backup whose serial region differs from the device's (another unit's, or this "
+                          "unit's after its serial region was erased).");
+        AddReportOption(*restore, values);
+        AddWaitOption(*restore, values);
+        AddRecordOptions(*restore, values);
+        restore->footer(RestoreFooter);
+    }
+
+    CLI::App *verify =
+        named("verify") ? app.add_subcommand("verify", "the device compared with an image file") : nullptr;
+    if (verify != nullptr) {
+        verify->add_option("file", values.ImageFile, "An image of 8192 bytes, such as a backup.")->type_name("FILE");
+        AddRegionsOption(*verify, values, verifyRegions, "default: the whole EEPROM");
+        AddWaitOption(*verify, values);
+        verify->footer(VerifyFooter);
+    }
 
     app.require_subcommand(0, 1);
     app.footer(Footer);
@@ -375,15 +394,16 @@ int RunCli(const std::vector<std::string> &given) {
 
     InstallStopHandlers();
     int status = ExitUsage;
-    if (info->parsed())
+    const auto parsed = [](const CLI::App *command) { return command != nullptr && command->parsed(); };
+    if (parsed(info))
         status = Info(values);
-    else if (erase->parsed())
+    else if (parsed(erase))
         status = Erase(values, eraseRegions->count() > 0);
-    else if (dump->parsed())
+    else if (parsed(dump))
         status = Dump(values, format->count() > 0);
-    else if (restore->parsed())
+    else if (parsed(restore))
         status = Restore(values, restoreRegions->count() > 0);
-    else
+    else if (parsed(verify))
         status = Verify(values, verifyRegions->count() > 0);
     // Whatever the command did, a stdout that could not be written is a failure of its own.
     if (OutputFailed()) {
@@ -394,8 +414,8 @@ int RunCli(const std::vector<std::string> &given) {
     return status;
 }
 
-int CliMain(int argc, char **argv) {
+int CliMain(const std::vector<std::string> &arguments) {
     // Before anything else loads: no library of this process comes from the working directory.
     RestrictLibrarySearchToSafePlaces();
-    return RunCli(ProgramArguments(argc, argv));
+    return RunCli(arguments);
 }

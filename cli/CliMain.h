@@ -9,5 +9,6 @@
 // does); a command that runs binds the library and handles the stop signals.
 int RunCli(const std::vector<std::string> &arguments);
 
-// main: the arguments as the system gives them (on Windows re-read as UTF-8), then RunCli.
-int CliMain(int argc, char **argv);
+// The program's entry: arguments as RunCli takes them. It first keeps every library the process
+// loads out of the working directory, then runs RunCli.
+int CliMain(const std::vector<std::string> &arguments);

@@ -1,8 +1,9 @@
 #pragma once
 
 // The SHA-256 of bytes, as 64 lower-case hex digits: the fingerprint of a backup in the
-// erasure report. One file per platform behind this header: Sha256Posix.cpp (OpenSSL's
-// libcrypto), Sha256Win32.cpp (the system's CNG, bcrypt).
+// erasure report. One file per platform behind this header: Sha256Posix.cpp (libmd, a small
+// library that adds nothing measurable to the start-up), Sha256Win32.cpp (the system's CNG,
+// bcrypt, loaded only when a hash is made).
 
 #include <string>
 

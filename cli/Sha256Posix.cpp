@@ -1,19 +1,10 @@
 #include "Sha256.h"
 
-#include <openssl/evp.h>
-
-#include <cstdio>
+#include <sha2.h>
 
 std::string Sha256Hex(const std::string &bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1)
+    char hex[SHA256_DIGEST_STRING_LENGTH];
+    if (SHA256Data(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), hex) == nullptr)
         return {};
-    std::string hex;
-    char pair[3];
-    for (unsigned int i = 0; i < length; ++i) {
-        std::snprintf(pair, sizeof pair, "%02x", digest[i]);
-        hex += pair;
-    }
     return hex;
 }

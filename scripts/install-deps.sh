@@ -13,7 +13,7 @@ packages=(
   fonts-liberation fonts-dejavu-core
   dpkg-dev fakeroot file lintian desktop-file-utils appstream librsvg2-bin
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 fonts-wine zip
-  libcli11-dev nlohmann-json3-dev libssl-dev
+  libcli11-dev nlohmann-json3-dev libmd-dev
   wixl msitools icoutils python3-pefile liblnk-utils
   clang libclang-rt-14-dev llvm
   g++-multilib qemu-user-static

@@ -10,7 +10,10 @@
 
 #include <windows.h>
 
+#include <wincrypt.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -44,6 +47,33 @@ std::string ReadFileBytes(const std::string &path) {
 void WriteFileBytes(const std::string &path, const std::string &bytes) {
     std::ofstream file(Wide(path).c_str(), std::ios::binary | std::ios::trunc);
     file << bytes;
+}
+
+// The SHA-256 of bytes in lower-case hex, from the older CryptoAPI: another path than the
+// program's CNG.
+std::string Sha256Hex(const std::string &bytes) {
+    HCRYPTPROV provider = 0;
+    if (!CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT))
+        return "no SHA-256 provider";
+    HCRYPTHASH hash = 0;
+    BYTE digest[32] = {};
+    DWORD length = sizeof digest;
+    const bool hashed = CryptCreateHash(provider, CALG_SHA_256, 0, 0, &hash) &&
+                        CryptHashData(hash, reinterpret_cast<const BYTE *>(bytes.data()),
+                                      static_cast<DWORD>(bytes.size()), 0) &&
+                        CryptGetHashParam(hash, HP_HASHVAL, digest, &length, 0);
+    if (hash != 0)
+        CryptDestroyHash(hash);
+    CryptReleaseContext(provider, 0);
+    if (!hashed)
+        return "the hash failed";
+    std::string hex;
+    char pair[3];
+    for (BYTE value : digest) {
+        std::snprintf(pair, sizeof pair, "%02x", value);
+        hex += pair;
+    }
+    return hex;
 }
 
 std::vector<std::string> OutputLines(const std::string &text) {
@@ -210,10 +240,11 @@ TEST_F(CliExe, DumpWritesTheDevicesBytesToAFileNamedOutsideTheAnsiCodePage) {
 }
 
 TEST_F(CliExe, BackupEraseAndRestoreGiveTheImageBackByteForByte) {
-    const TResult erase = Run({"erase", "--backup", Path("unit.bin")});
+    const TResult erase = Run({"erase", "--backup", Path("unit.bin"), "--report", Path("report.json")});
     ASSERT_EQ(erase.ExitCode, 0) << erase.Err;
     const std::string backup = ReadFileBytes(Path("unit.bin"));
     EXPECT_EQ(TImage(backup.begin(), backup.end()), Initial);
+    EXPECT_EQ(Json(Path("report.json"))["backup_sha256"], Sha256Hex(backup));
     const TImage erased = Sim.Eeprom();
     EXPECT_EQ(erased[0], 0xC0);
     EXPECT_TRUE(AllZero(erased, 8, 7656));

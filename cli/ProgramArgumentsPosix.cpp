@@ -1,3 +1,0 @@
-#include "ProgramArguments.h"
-
-std::vector<std::string> ProgramArguments(int argc, char **argv) { return {argv, argv + argc}; }

@@ -1,0 +1,11 @@
+#include "CliMain.h"
+#include "WideText.h"
+
+// The wide entry point (linked with -municode): the C runtime splits the wide command line, so
+// names outside the ANSI code page come through, and nothing beyond the runtime is loaded for it.
+int wmain(int argc, wchar_t **argv) {
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.push_back(Utf8Text(argv[i]));
+    return CliMain(arguments);
+}
