@@ -233,6 +233,33 @@ TEST_F(Win32Window, CloseDuringAnEraseStopsAtThePassBoundary) {
     EXPECT_TRUE(std::equal(after.begin() + 7680, after.end(), before.begin() + 7680)) << "user area untouched";
 }
 
+TEST_F(Win32Window, AShutdownQueryWhileIdleLetsTheSessionEnd) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    EXPECT_EQ(SendMessageA(form, WM_QUERYENDSESSION, 0, 0), TRUE);
+    EXPECT_TRUE(IsWindowVisible(form)) << "a query alone does not close the window";
+    CloseAndExpectExit();
+}
+
+TEST_F(Win32Window, AShutdownDuringAnEraseWaitsForItToStopAtThePassBoundary) {
+    sim.Set("PAGE_WRITE_US", "4000");
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const std::vector<uint8_t> before = sim.Eeprom();
+    Click(Control(ControlId::butErase));
+    ASSERT_TRUE(WaitUntil([&] { return DeviceMemoEndsWith(" ... pass 1 of 4 (random)"); }));
+    // Handled between passes: Windows is asked to wait, and the erase stops at the boundary.
+    DWORD_PTR answer = 1;
+    ASSERT_NE(SendMessageTimeoutA(form, WM_QUERYENDSESSION, 0, 0, SMTO_NORMAL, 30000, &answer), 0);
+    EXPECT_EQ(answer, static_cast<DWORD_PTR>(FALSE));
+    EXPECT_EQ(program->WaitForExit(), 0);
+
+    const std::vector<std::string> calls = sim.CallNames();
+    const auto writes = std::count(calls.begin(), calls.end(), "GenericVendorWrite 0 162 8 0 7656");
+    EXPECT_GE(writes, 1);
+    EXPECT_LT(writes, 4) << "the erase went on after the query";
+    const std::vector<uint8_t> after = sim.Eeprom();
+    EXPECT_TRUE(std::equal(after.begin() + 7680, after.end(), before.begin() + 7680)) << "user area untouched";
+}
+
 TEST_F(Win32Window, NoSecondCommandStartsWhileOneRuns) {
     sim.Set("PAGE_WRITE_US", "2000");
     ASSERT_NO_FATAL_FAILURE(Start());
