@@ -5,22 +5,6 @@
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
-#include <cerrno>
-#endif
-
-// The codes the image file reports for its own failures, as the platform's last-error code:
-// errno values here, the system's error codes on Windows (ImageFileWin32.cpp).
-#ifdef _WIN32
-constexpr int ImageFileBusy = 170;      // ERROR_BUSY: another program holds the image
-constexpr int ImageFileWrongSize = 13;  // ERROR_INVALID_DATA: the file is not an image's size
-constexpr int ImageFileIoError = 1117;  // ERROR_IO_DEVICE
-#else
-constexpr int ImageFileBusy = EBUSY;
-constexpr int ImageFileWrongSize = EINVAL;
-constexpr int ImageFileIoError = EIO;
-#endif
-
 // The image file behind a simulated EEPROM, and the simulator's only access to the file
 // system. While open, the file is locked (exclusive, non-blocking) so that a second program
 // cannot serve the same image from a copy of its own.
@@ -35,7 +19,7 @@ public:
     // written to a temporary file in the same folder, then renamed into place, so that a
     // failed creation leaves no partial image. On failure returns the last-error code
     // (ImageFileBusy: another program holds the image; ImageFileWrongSize: the file is not
-    // size bytes long) and sets error.
+    // size bytes long; both in ImageFileSystem.h) and sets error.
     int Open(const std::string &path, const std::vector<uint8_t> &defaultBytes, std::vector<uint8_t> &bytes,
              std::string &error);
     // Stores size bytes at address; false, with errno set, when the file did not take them all.

@@ -1,6 +1,7 @@
 #include "Simulator.h"
 
 #include "DefaultImage.h"
+#include "ImageFileSystem.h"
 #include "davlux.h"
 
 #include <algorithm>

@@ -1,6 +1,5 @@
 #include "ImageFileFixture.h"
 #include "OtherProgram.h"
-#include "sim/ImageFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,13 +12,18 @@
 namespace {
 
 // What detection reports for an image in a missing folder: the system's own code on Windows;
-// here ENOENT, which would read as "no device", so the simulator gives EIO instead.
+// here ENOENT, which would read as "no device", so the simulator gives EIO instead. And the
+// codes of an image held by another program and of a file of the wrong size.
 #ifdef _WIN32
 constexpr uint32_t MissingFolder = ERROR_PATH_NOT_FOUND;
 constexpr uint32_t MissingFolderReported = ERROR_PATH_NOT_FOUND;
+constexpr uint32_t ImageBusy = ERROR_BUSY;
+constexpr uint32_t ImageWrongSize = ERROR_INVALID_DATA;
 #else
 constexpr uint32_t MissingFolder = ENOENT;
-constexpr uint32_t MissingFolderReported = ImageFileIoError;
+constexpr uint32_t MissingFolderReported = EIO;
+constexpr uint32_t ImageBusy = EBUSY;
+constexpr uint32_t ImageWrongSize = EINVAL;
 #endif
 
 } // namespace
@@ -82,11 +86,11 @@ TEST_F(ImageFileTest, RefusesAnImageOfTheWrongSize) {
         SetThreadLastErrorCode(0);
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(Library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), DAVLUX_NO_DEVICE);
-        EXPECT_EQ(ThreadLastErrorCode(), static_cast<uint32_t>(ImageFileWrongSize));
+        EXPECT_EQ(ThreadLastErrorCode(), ImageWrongSize);
         EXPECT_NE(::testing::internal::GetCapturedStderr().find(ImagePath()), std::string::npos)
             << "the message names the image file";
         EXPECT_EQ(Library.ResolveDeviceIndex(0), DAVLUX_NO_DEVICE);
-        EXPECT_EQ(ThreadLastErrorCode(), static_cast<uint32_t>(ImageFileWrongSize));
+        EXPECT_EQ(ThreadLastErrorCode(), ImageWrongSize);
         EXPECT_EQ(ReadFileBytes(ImagePath()), contents) << "the file is left as it was";
     }
 }
@@ -130,7 +134,7 @@ TEST_F(ImageFileTest, TwoProgramsOnOneImageTakeTurns) {
     SetThreadLastErrorCode(0);
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(other.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), DAVLUX_NO_DEVICE);
-    EXPECT_EQ(ThreadLastErrorCode(), static_cast<uint32_t>(ImageFileBusy));
+    EXPECT_EQ(ThreadLastErrorCode(), ImageBusy);
     const std::string messages = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(messages.find(ImagePath() + " is in use by another program"), std::string::npos) << messages;
 
@@ -150,7 +154,7 @@ TEST_F(ImageFileTest, TwoProgramsOnOneImageTakeTurns) {
     // Read before anything else runs: on Windows any later call may reset the code.
     const uint32_t busy = ThreadLastErrorCode();
     ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(busy, static_cast<uint32_t>(ImageFileBusy));
+    EXPECT_EQ(busy, ImageBusy);
 
     // Unloading the other's library lets go too; reopened here, the image is read afresh.
     other.Unload();
