@@ -1,10 +1,10 @@
-#include "MainUnit.h"
+#include "app/MainUnit.h"
 
-#include "CautionText.h"
-#include "HeldDevice.h"
-#include "MessageBox.h"
-#include "WindowLayout.h"
-#include "WindowAccessibility.h"
+#include "app/MessageBox.h"
+#include "app/WindowAccessibility.h"
+#include "session/CautionText.h"
+#include "session/HeldDevice.h"
+#include "session/WindowLayout.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CommandGate.h"
-#include "DeviceData.h"
-#include "HeldDevice.h"
-#include "Panes.h"
-#include "VendorLibrary.h"
+#include "device/VendorLibrary.h"
+#include "eeprom/Panes.h"
+#include "session/CommandGate.h"
+#include "session/DeviceData.h"
+#include "session/HeldDevice.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "SignalHandover.h"
+#include "app/SignalHandover.h"
 
 #include <QSocketNotifier>
 

@@ -1,10 +1,10 @@
-#include "VorlixMain.h"
+#include "app/VorlixMain.h"
 
-#include "DeviceData.h"
-#include "MainUnit.h"
-#include "SignalHandover.h"
-#include "VendorLibrary.h"
-#include "WindowIcon.h"
+#include "app/MainUnit.h"
+#include "app/SignalHandover.h"
+#include "app/WindowIcon.h"
+#include "device/VendorLibrary.h"
+#include "session/DeviceData.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,3 +1,3 @@
-#include "VorlixMain.h"
+#include "app/VorlixMain.h"
 
 int main(int argc, char **argv) { return VorlixMain(argc, argv); }

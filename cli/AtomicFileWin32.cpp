@@ -1,7 +1,7 @@
-#include "AtomicFile.h"
+#include "cli/AtomicFile.h"
 
-#include "ThreadLastError.h"
-#include "WideText.h"
+#include "cli/WideText.h"
+#include "device/ThreadLastError.h"
 
 #include <windows.h>
 

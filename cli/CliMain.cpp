@@ -1,11 +1,11 @@
-#include "CliMain.h"
+#include "cli/CliMain.h"
 
-#include "CliVersion.h"
-#include "Commands.h"
-#include "ConsoleOutput.h"
-#include "DynamicLibrary.h"
-#include "ExitStatus.h"
-#include "StopSignal.h"
+#include "cli/CliVersion.h"
+#include "cli/Commands.h"
+#include "cli/ConsoleOutput.h"
+#include "cli/ExitStatus.h"
+#include "cli/StopSignal.h"
+#include "device/DynamicLibrary.h"
 
 #include <CLI/CLI.hpp>
 

@@ -2,8 +2,8 @@
 
 // The commands of vorlix-cli, each returning the process exit status.
 
-#include "ConsoleDetection.h"
-#include "RegionList.h"
+#include "cli/ConsoleDetection.h"
+#include "cli/RegionList.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "ConsoleDetection.h"
+#include "cli/ConsoleDetection.h"
 
-#include "DeviceDetection.h"
-#include "StopSignal.h"
+#include "cli/StopSignal.h"
+#include "session/DeviceDetection.h"
 
 #include <chrono>
 #include <cstdio>

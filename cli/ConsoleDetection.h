@@ -2,7 +2,7 @@
 
 // Detection as the window does it, without the box: the window's message goes to stderr.
 
-#include "VendorLibrary.h"
+#include "device/VendorLibrary.h"
 
 #include <cstdint>
 #include <optional>

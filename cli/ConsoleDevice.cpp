@@ -1,8 +1,8 @@
-#include "ConsoleDevice.h"
+#include "cli/ConsoleDevice.h"
 
-#include "ConsoleOutput.h"
-#include "ExitStatus.h"
-#include "StopSignal.h"
+#include "cli/ConsoleOutput.h"
+#include "cli/ExitStatus.h"
+#include "cli/StopSignal.h"
 
 #include <cstdio>
 

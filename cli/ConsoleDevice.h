@@ -3,9 +3,9 @@
 // The start of every command that talks to the device: bind the vendor library as the window
 // does, find the one device, read its identity.
 
-#include "ConsoleDetection.h"
-#include "HeldDevice.h"
-#include "VendorLibrary.h"
+#include "cli/ConsoleDetection.h"
+#include "device/VendorLibrary.h"
+#include "session/HeldDevice.h"
 
 // Binds libdavlux.so by its bare name; a failure goes to stderr. Returns 0 or ExitBinding.
 int BindVendorLibrary(TVendorLibrary &library);

@@ -1,4 +1,4 @@
-#include "ConsoleOutput.h"
+#include "cli/ConsoleOutput.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,8 +1,8 @@
-#include "ConsolePanes.h"
+#include "cli/ConsolePanes.h"
 
-#include "ConsoleOutput.h"
-#include "RegionTable.h"
-#include "StopSignal.h"
+#include "cli/ConsoleOutput.h"
+#include "cli/StopSignal.h"
+#include "eeprom/RegionTable.h"
 
 #include <cstdio>
 

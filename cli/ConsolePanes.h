@@ -4,9 +4,9 @@
 // stderr when it is a terminal, the chosen regions as the ticked boxes, a stop signal or a
 // failed stdout as the stop request, and each region's outcome kept for the report.
 
-#include "ProgressBar.h"
-#include "RegionList.h"
-#include "RegionOutcome.h"
+#include "cli/ProgressBar.h"
+#include "cli/RegionList.h"
+#include "eeprom/RegionOutcome.h"
 
 #include <optional>
 #include <string>

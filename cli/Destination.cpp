@@ -1,6 +1,6 @@
-#include "Destination.h"
+#include "cli/Destination.h"
 
-#include "FileSystem.h"
+#include "cli/FileSystem.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // Where a command will leave a file (a backup, a report, a dump), checked before the device is
 // touched, and the files a folder gets: named uniquely, never over an existing name.
 
-#include "AtomicFile.h"
+#include "cli/AtomicFile.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
-#include "DeviceRun.h"
+#include "cli/DeviceRun.h"
 
-#include "ConsoleDevice.h"
-#include "ConsoleOutput.h"
-#include "ExitStatus.h"
-#include "HostName.h"
+#include "cli/ConsoleDevice.h"
+#include "cli/ConsoleOutput.h"
+#include "cli/ExitStatus.h"
+#include "cli/HostName.h"
 
 #include <cstdio>
 

@@ -2,12 +2,12 @@
 
 // One erase or restore on the held device, from the identity lines to the report.
 
-#include "Commands.h"
-#include "ConsolePanes.h"
-#include "Destination.h"
-#include "EraseCommand.h"
-#include "ErasureReport.h"
-#include "HeldDevice.h"
+#include "cli/Commands.h"
+#include "cli/ConsolePanes.h"
+#include "cli/Destination.h"
+#include "cli/ErasureReport.h"
+#include "eeprom/EraseCommand.h"
+#include "session/HeldDevice.h"
 
 #include <functional>
 #include <string>

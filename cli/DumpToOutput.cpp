@@ -1,12 +1,12 @@
-#include "Commands.h"
-#include "ConsoleDevice.h"
-#include "ConsoleOutput.h"
-#include "DeviceRun.h"
-#include "Destination.h"
-#include "DisplayText.h"
-#include "EepromAccess.h"
-#include "ExitStatus.h"
-#include "Terminal.h"
+#include "cli/Commands.h"
+#include "cli/ConsoleDevice.h"
+#include "cli/ConsoleOutput.h"
+#include "cli/Destination.h"
+#include "cli/DeviceRun.h"
+#include "cli/ExitStatus.h"
+#include "cli/Terminal.h"
+#include "eeprom/EepromAccess.h"
+#include "text/DisplayText.h"
 
 #include <cstdio>
 

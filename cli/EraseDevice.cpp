@@ -1,11 +1,11 @@
-#include "Commands.h"
-#include "ConsoleDevice.h"
-#include "ConsoleOutput.h"
-#include "DeviceRun.h"
-#include "ExitStatus.h"
-#include "RegionTable.h"
-#include "Sha256.h"
-#include "StopSignal.h"
+#include "cli/Commands.h"
+#include "cli/ConsoleDevice.h"
+#include "cli/ConsoleOutput.h"
+#include "cli/DeviceRun.h"
+#include "cli/ExitStatus.h"
+#include "cli/Sha256.h"
+#include "cli/StopSignal.h"
+#include "eeprom/RegionTable.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,8 +1,8 @@
-#include "ErasureReport.h"
+#include "cli/ErasureReport.h"
 
-#include "CliVersion.h"
-#include "JsonText.h"
-#include "RegionTable.h"
+#include "cli/CliVersion.h"
+#include "cli/JsonText.h"
+#include "eeprom/RegionTable.h"
 
 #include <nlohmann/json.hpp>
 

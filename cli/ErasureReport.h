@@ -5,9 +5,9 @@
 // on which host, with which library, on whose behalf), region by region. Written on success and
 // on failure alike.
 
-#include "RegionList.h"
-#include "RegionOutcome.h"
-#include "UtcTime.h"
+#include "cli/RegionList.h"
+#include "cli/UtcTime.h"
+#include "eeprom/RegionOutcome.h"
 
 #include <optional>
 #include <string>

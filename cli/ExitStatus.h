@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StopSignal.h"
+#include "cli/StopSignal.h"
 
 // The exit statuses of vorlix-cli.
 constexpr int ExitDone = 0;      // done, and everything written was verified

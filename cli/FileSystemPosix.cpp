@@ -1,4 +1,4 @@
-#include "FileSystem.h"
+#include "cli/FileSystem.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,7 +1,7 @@
-#include "FileSystem.h"
+#include "cli/FileSystem.h"
 
-#include "ThreadLastError.h"
-#include "WideText.h"
+#include "cli/WideText.h"
+#include "device/ThreadLastError.h"
 
 #include <windows.h>
 

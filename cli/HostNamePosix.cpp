@@ -1,4 +1,4 @@
-#include "HostName.h"
+#include "cli/HostName.h"
 
 #include <unistd.h>
 

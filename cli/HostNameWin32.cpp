@@ -1,6 +1,6 @@
-#include "HostName.h"
+#include "cli/HostName.h"
 
-#include "WideText.h"
+#include "cli/WideText.h"
 
 #include <windows.h>
 

@@ -1,9 +1,9 @@
-#include "Commands.h"
-#include "ConsoleDevice.h"
-#include "ConsoleOutput.h"
-#include "ExitStatus.h"
-#include "DisplayText.h"
-#include "JsonText.h"
+#include "cli/Commands.h"
+#include "cli/ConsoleDevice.h"
+#include "cli/ConsoleOutput.h"
+#include "cli/ExitStatus.h"
+#include "cli/JsonText.h"
+#include "text/DisplayText.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
-#include "ProgressBar.h"
+#include "cli/ProgressBar.h"
 
-#include "Terminal.h"
+#include "cli/Terminal.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "RegionList.h"
+#include "cli/RegionList.h"
 
-#include "RegionTable.h"
+#include "eeprom/RegionTable.h"
 
 #include <sstream>
 

@@ -2,7 +2,7 @@
 
 // The regions named on the command line: "pnp", "bulk", "serial", "user", comma-separated.
 
-#include "Panes.h"
+#include "eeprom/Panes.h"
 
 #include <optional>
 #include <set>

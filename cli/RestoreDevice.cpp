@@ -1,13 +1,13 @@
-#include "Commands.h"
-#include "ConsoleDevice.h"
-#include "ConsoleOutput.h"
-#include "DeviceRun.h"
-#include "DisplayText.h"
-#include "EepromMap.h"
-#include "RestoreCommand.h"
-#include "ExitStatus.h"
-#include "RegionTable.h"
-#include "RestoreImage.h"
+#include "cli/Commands.h"
+#include "cli/ConsoleDevice.h"
+#include "cli/ConsoleOutput.h"
+#include "cli/DeviceRun.h"
+#include "cli/ExitStatus.h"
+#include "cli/RestoreImage.h"
+#include "eeprom/EepromMap.h"
+#include "eeprom/RegionTable.h"
+#include "eeprom/RestoreCommand.h"
+#include "text/DisplayText.h"
 
 #include <cstdio>
 

@@ -1,8 +1,8 @@
-#include "RestoreImage.h"
+#include "cli/RestoreImage.h"
 
-#include "DisplayText.h"
-#include "EepromMap.h"
-#include "FileSystem.h"
+#include "cli/FileSystem.h"
+#include "eeprom/EepromMap.h"
+#include "text/DisplayText.h"
 
 #include <algorithm>
 

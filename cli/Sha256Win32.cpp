@@ -1,6 +1,6 @@
-#include "Sha256.h"
+#include "cli/Sha256.h"
 
-#include "SystemLibraryEntry.h"
+#include "device/SystemLibraryEntry.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "UtcTime.h"
+#include "cli/UtcTime.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,12 +1,12 @@
-#include "Commands.h"
-#include "ConsoleDevice.h"
-#include "ConsoleOutput.h"
-#include "DeviceRun.h"
-#include "DisplayText.h"
-#include "EepromAccess.h"
-#include "ExitStatus.h"
-#include "RegionTable.h"
-#include "RestoreImage.h"
+#include "cli/Commands.h"
+#include "cli/ConsoleDevice.h"
+#include "cli/ConsoleOutput.h"
+#include "cli/DeviceRun.h"
+#include "cli/ExitStatus.h"
+#include "cli/RestoreImage.h"
+#include "eeprom/EepromAccess.h"
+#include "eeprom/RegionTable.h"
+#include "text/DisplayText.h"
 
 #include <cstdio>
 

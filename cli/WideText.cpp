@@ -1,4 +1,4 @@
-#include "WideText.h"
+#include "cli/WideText.h"
 
 #include <windows.h>
 

@@ -1,5 +1,5 @@
-#include "CliMain.h"
-#include "WideText.h"
+#include "cli/CliMain.h"
+#include "cli/WideText.h"
 
 // The wide entry point (linked with -municode): the C runtime splits the wide command line, so
 // names outside the ANSI code page come through, and nothing beyond the runtime is loaded for it.

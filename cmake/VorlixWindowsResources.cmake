@@ -45,8 +45,8 @@ function(vorlix_add_windows_resources target description)
   set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}-resources.rc)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/WindowsResources.rc.in ${rc} @ONLY)
   target_sources(${target} PRIVATE ${rc})
-  # ProgramResources.h: the resource ids, shared with the code that loads them.
-  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/win32)
+  # The script includes win32/ProgramResources.h, the resource ids shared with the code that
+  # loads them.
   set_source_files_properties(${rc} TARGET_DIRECTORY ${target} PROPERTIES OBJECT_DEPENDS ${VORLIX_ICON_FILE})
   add_dependencies(${target} vorlix_icon)
 endfunction()

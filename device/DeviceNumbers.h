@@ -4,7 +4,7 @@
 // library: the EEPROM's size, the vendor request that reaches it (the byte address in the value
 // field), and the library's device slots.
 
-#include "davlux.h"
+#include "device/davlux.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "DynamicLibrary.h"
+#include "device/DynamicLibrary.h"
 
 #include <dlfcn.h>
 #include <link.h>

@@ -1,8 +1,8 @@
-#include "DynamicLibrary.h"
+#include "device/DynamicLibrary.h"
 
-#include "LoadFailureText.h"
-#include "PeMachine.h"
-#include "ThreadLastError.h"
+#include "device/LoadFailureText.h"
+#include "device/PeMachine.h"
+#include "device/ThreadLastError.h"
 
 #include <windows.h>
 

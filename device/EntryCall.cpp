@@ -1,4 +1,4 @@
-#include "EntryCall.h"
+#include "device/EntryCall.h"
 
 TCallingConvention ConventionFromPoppedBytes(uint32_t poppedBytes, uint32_t argumentBytes) {
     if (argumentBytes == 0)

@@ -1,7 +1,7 @@
 // The call of EntryCall.h for 32-bit x86, in assembly because it must move the stack pointer
 // itself. EBP, which every convention makes the callee preserve, holds the frame; ESI and EDI,
 // preserved too, hold the words and the stack pointer at the call.
-#include "EntryCall.h"
+#include "device/EntryCall.h"
 
 asm(R"(
     .text

@@ -1,4 +1,4 @@
-#include "LoadFailureText.h"
+#include "device/LoadFailureText.h"
 
 std::string ArchitectureMismatchText(const std::string &fileName, const std::string &path, TPeMachine library,
                                      TPeMachine program, const std::string &version) {

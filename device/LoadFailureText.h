@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PeMachine.h"
+#include "device/PeMachine.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "PeMachine.h"
+#include "device/PeMachine.h"
 
 #include <fstream>
 #include <iterator>

@@ -1,4 +1,4 @@
-#include "SystemLibraryEntry.h"
+#include "device/SystemLibraryEntry.h"
 
 #include <windows.h>
 

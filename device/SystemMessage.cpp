@@ -1,4 +1,4 @@
-#include "SystemMessage.h"
+#include "device/SystemMessage.h"
 
 #include <cctype>
 

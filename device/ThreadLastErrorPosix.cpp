@@ -1,4 +1,4 @@
-#include "ThreadLastError.h"
+#include "device/ThreadLastError.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "ThreadLastError.h"
+#include "device/ThreadLastError.h"
 
-#include "SystemMessage.h"
+#include "device/SystemMessage.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "VendorLibrary.h"
+#include "device/VendorLibrary.h"
 
 #include <type_traits>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "DynamicLibrary.h"
-#include "EntryCall.h"
-#include "ThreadLastError.h"
-#include "davlux.h"
+#include "device/davlux.h"
+#include "device/DynamicLibrary.h"
+#include "device/EntryCall.h"
+#include "device/ThreadLastError.h"
 
 #include <atomic>
 #include <cstdint>

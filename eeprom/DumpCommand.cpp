@@ -1,7 +1,7 @@
-#include "DumpCommand.h"
+#include "eeprom/DumpCommand.h"
 
-#include "DisplayText.h"
-#include "EepromMap.h"
+#include "eeprom/EepromMap.h"
+#include "text/DisplayText.h"
 
 #include <vector>
 

@@ -3,8 +3,8 @@
 // The command "Display contents of EEPROM": shows memoDebug and appends the whole EEPROM to it
 // as one line of spaced hex, or the status of the failed read.
 
-#include "Panes.h"
-#include "VendorLibrary.h"
+#include "device/VendorLibrary.h"
+#include "eeprom/Panes.h"
 
 #include <cstdint>
 

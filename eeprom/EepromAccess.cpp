@@ -1,6 +1,6 @@
-#include "EepromAccess.h"
+#include "eeprom/EepromAccess.h"
 
-#include "DisplayText.h"
+#include "text/DisplayText.h"
 
 uint32_t WriteEeprom(const TEepromDevice &device, uint16_t address, const std::vector<uint8_t> &data) {
     return device.Library.GenericVendorWrite(device.DeviceIndex, EEPROMRequest, address, 0,

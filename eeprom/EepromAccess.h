@@ -2,8 +2,8 @@
 
 // One EEPROM request on the held device, and the read-back check of written bytes.
 
-#include "EepromMap.h"
-#include "VendorLibrary.h"
+#include "device/VendorLibrary.h"
+#include "eeprom/EepromMap.h"
 
 #include <cstdint>
 #include <optional>

@@ -3,7 +3,7 @@
 // The device EEPROM as the program addresses it: 8192 bytes, each read or write one vendor
 // request with code EEPROMRequest, the byte address in the value field and 0 in the index field.
 
-#include "DeviceNumbers.h"
+#include "device/DeviceNumbers.h"
 
 #include <cstdint>
 

@@ -1,10 +1,10 @@
-#include "EraseCommand.h"
+#include "eeprom/EraseCommand.h"
 
-#include "DisplayText.h"
-#include "IdentityText.h"
-#include "RandomSource.h"
-#include "RegionOutcome.h"
-#include "RegionTable.h"
+#include "eeprom/RandomSource.h"
+#include "eeprom/RegionOutcome.h"
+#include "eeprom/RegionTable.h"
+#include "text/DisplayText.h"
+#include "text/IdentityText.h"
 
 #include <iterator>
 

@@ -4,10 +4,10 @@
 // ones, zeros) and a read-back check; progress goes to DeviceMemo, the random data to memoDebug
 // when it is visible. The first failed write or check ends the command with its error line.
 
-#include "EepromAccess.h"
-#include "EepromMap.h"
-#include "Panes.h"
-#include "VendorLibrary.h"
+#include "device/VendorLibrary.h"
+#include "eeprom/EepromAccess.h"
+#include "eeprom/EepromMap.h"
+#include "eeprom/Panes.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
-#include "RandomSource.h"
+#include "eeprom/RandomSource.h"
 
-#include "SystemRandom.h"
+#include "eeprom/SystemRandom.h"
 
 #include <random>
 

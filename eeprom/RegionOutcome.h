@@ -4,8 +4,8 @@
 // report): which region, how many of its writes went out, whether it read back as intended,
 // and where it failed.
 
-#include "EepromMap.h"
-#include "Panes.h"
+#include "eeprom/EepromMap.h"
+#include "eeprom/Panes.h"
 
 #include <cstdint>
 #include <optional>

@@ -3,8 +3,8 @@
 // The four regions with their check boxes and the titles the progress lines name them by
 // ("Erasing PnP...", "Restoring PnP..."), in the order the commands handle them.
 
-#include "EepromMap.h"
-#include "Panes.h"
+#include "eeprom/EepromMap.h"
+#include "eeprom/Panes.h"
 
 struct TRegionEntry {
     TRegionBox Box;

@@ -1,10 +1,10 @@
-#include "RestoreCommand.h"
+#include "eeprom/RestoreCommand.h"
 
-#include "DisplayText.h"
-#include "EepromAccess.h"
-#include "IdentityText.h"
-#include "RegionOutcome.h"
-#include "RegionTable.h"
+#include "eeprom/EepromAccess.h"
+#include "eeprom/RegionOutcome.h"
+#include "eeprom/RegionTable.h"
+#include "text/DisplayText.h"
+#include "text/IdentityText.h"
 
 namespace {
 

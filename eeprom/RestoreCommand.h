@@ -6,9 +6,9 @@
 // first failed write or check ends the command with its line. A stop request is honoured
 // before each region.
 
-#include "EraseCommand.h"
-#include "Panes.h"
-#include "VendorLibrary.h"
+#include "device/VendorLibrary.h"
+#include "eeprom/EraseCommand.h"
+#include "eeprom/Panes.h"
 
 #include <cstdint>
 #include <string>

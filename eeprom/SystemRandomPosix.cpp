@@ -1,4 +1,4 @@
-#include "SystemRandom.h"
+#include "eeprom/SystemRandom.h"
 
 #include <sys/random.h>
 

@@ -1,6 +1,6 @@
-#include "SystemRandom.h"
+#include "eeprom/SystemRandom.h"
 
-#include "SystemLibraryEntry.h"
+#include "device/SystemLibraryEntry.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
-#include "DeviceDetection.h"
+#include "session/DeviceDetection.h"
 
-#include "DisplayText.h"
+#include "text/DisplayText.h"
 
 TDetectionMessage DetectionMessage(uint32_t code) {
     switch (code) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DeviceNumbers.h"
-#include "VendorLibrary.h"
+#include "device/DeviceNumbers.h"
+#include "device/VendorLibrary.h"
 
 #include <cstdint>
 #include <functional>

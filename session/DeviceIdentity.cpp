@@ -1,7 +1,7 @@
-#include "DeviceIdentity.h"
+#include "session/DeviceIdentity.h"
 
-#include "DisplayText.h"
-#include "EepromMap.h"
+#include "eeprom/EepromMap.h"
+#include "text/DisplayText.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DeviceData.h"
-#include "VendorLibrary.h"
+#include "device/VendorLibrary.h"
+#include "session/DeviceData.h"
 
 #include <cstdint>
 

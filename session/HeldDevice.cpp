@@ -1,9 +1,9 @@
-#include "HeldDevice.h"
+#include "session/HeldDevice.h"
 
-#include "DeviceIdentity.h"
-#include "DumpCommand.h"
-#include "IdentityLines.h"
-#include "RestoreCommand.h"
+#include "eeprom/DumpCommand.h"
+#include "eeprom/RestoreCommand.h"
+#include "session/DeviceIdentity.h"
+#include "session/IdentityLines.h"
 
 bool THeldDevice::Open(const TRetryQuestion &askRetry) {
     const std::optional<uint32_t> index = DetectDevice(library_, askRetry);

@@ -5,12 +5,12 @@
 // its record (the values the device gave, and their texts), and runs the commands on it, keeping
 // the record up to date. Front ends differ only in how they show and ask.
 
-#include "DeviceData.h"
-#include "DeviceDetection.h"
-#include "EepromAccess.h"
-#include "EraseCommand.h"
-#include "Panes.h"
-#include "VendorLibrary.h"
+#include "device/VendorLibrary.h"
+#include "eeprom/EepromAccess.h"
+#include "eeprom/EraseCommand.h"
+#include "eeprom/Panes.h"
+#include "session/DeviceData.h"
+#include "session/DeviceDetection.h"
 
 #include <cstdint>
 #include <string>

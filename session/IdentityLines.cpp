@@ -1,6 +1,6 @@
-#include "IdentityLines.h"
+#include "session/IdentityLines.h"
 
-#include "IdentityText.h"
+#include "text/IdentityText.h"
 
 std::vector<std::string> IdentityLines(const TDeviceData &device) {
     return {NameLine(device.DeviceName), SerialLine(device.SerialNumber), ModeLine(device.Mode)};

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DeviceData.h"
-#include "Panes.h"
+#include "eeprom/Panes.h"
+#include "session/DeviceData.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "IdentityText.h"
+#include "text/IdentityText.h"
 
-#include "DisplayText.h"
+#include "text/DisplayText.h"
 
 std::string NameLine(const std::string &nameText) { return "Found " + nameText; }
 

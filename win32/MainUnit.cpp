@@ -1,12 +1,12 @@
-#include "MainUnit.h"
+#include "win32/MainUnit.h"
 
-#include "CautionText.h"
-#include "ControlIds.h"
-#include "HeldDevice.h"
-#include "ProgramResources.h"
-#include "TextPane.h"
-#include "WindowFont.h"
-#include "WindowLayout.h"
+#include "session/CautionText.h"
+#include "session/HeldDevice.h"
+#include "session/WindowLayout.h"
+#include "win32/ControlIds.h"
+#include "win32/ProgramResources.h"
+#include "win32/TextPane.h"
+#include "win32/WindowFont.h"
 
 #include <commctrl.h>
 

@@ -1,4 +1,4 @@
-#include "TextPane.h"
+#include "win32/TextPane.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
-#include "VorlixMain.h"
+#include "win32/VorlixMain.h"
 
-#include "DeviceData.h"
-#include "MainUnit.h"
-#include "VendorLibrary.h"
+#include "device/VendorLibrary.h"
+#include "session/DeviceData.h"
+#include "win32/MainUnit.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "WindowFont.h"
+#include "win32/WindowFont.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
-#include "DynamicLibrary.h"
-#include "VorlixMain.h"
+#include "device/DynamicLibrary.h"
+#include "win32/VorlixMain.h"
 
 int main(int argc, char **) {
     // Before anything else loads: no DLL of this process comes from the working directory or PATH.

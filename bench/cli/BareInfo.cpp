@@ -2,7 +2,7 @@
 // device, ask its name, serial number and mode byte, and print three lines. The yardstick of
 // vorlix-cli's start-up.
 
-#include "VendorLibrary.h"
+#include "device/VendorLibrary.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -5,8 +5,8 @@
 //         writes it logged (goal: at most 1.05 times).
 // Options: --runs=N (default 21), --page-us=N (modelled µs per 32-byte page, default 2000).
 
-#include "Median.h"
-#include "Spawn.h"
+#include "bench/cli/Spawn.h"
+#include "bench/support/Median.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "Spawn.h"
+#include "bench/cli/Spawn.h"
 
 #include <windows.h>
 

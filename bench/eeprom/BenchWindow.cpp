@@ -1,4 +1,4 @@
-#include "BenchWindow.h"
+#include "bench/eeprom/BenchWindow.h"
 
 #include <QApplication>
 

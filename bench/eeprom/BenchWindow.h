@@ -2,9 +2,9 @@
 
 // The real window over a fresh simulated device, shown and painted, for the figures below.
 
-#include "MainUnit.h"
-#include "Median.h"
-#include "SimDevice.h"
+#include "app/MainUnit.h"
+#include "bench/support/Median.h"
+#include "tests/eeprom/SimDevice.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

@@ -2,7 +2,7 @@
 // modelled device time, the cost of painting the 50th dump against the first, and the peak
 // memory after 50 dumps. Usage: bench_eeprom [--wrap=widget|none|both] [--runs=N] [--page-us=N]
 
-#include "Figures.h"
+#include "bench/eeprom/Figures.h"
 
 #include <QApplication>
 

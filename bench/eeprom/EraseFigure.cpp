@@ -1,7 +1,7 @@
-#include "Figures.h"
+#include "bench/eeprom/Figures.h"
 
-#include "BenchWindow.h"
-#include "ModelledTime.h"
+#include "bench/eeprom/BenchWindow.h"
+#include "bench/support/ModelledTime.h"
 
 #include <cstdio>
 #include <string>

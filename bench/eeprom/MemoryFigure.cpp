@@ -1,6 +1,6 @@
-#include "Figures.h"
+#include "bench/eeprom/Figures.h"
 
-#include "BenchWindow.h"
+#include "bench/eeprom/BenchWindow.h"
 
 #include <unistd.h>
 

@@ -8,12 +8,12 @@
 // Usage: bench_soak [simulator cycles [USB cycles]]
 //        umockdev-wrapper bench_soak [simulator cycles [USB cycles]]
 
-#include "HeldDevice.h"
-#include "EmulatedUsbDevice.h"
-#include "Median.h"
-#include "ProcessFigures.h"
-#include "SoakPanes.h"
-#include "VendorLibrary.h"
+#include "bench/soak/ProcessFigures.h"
+#include "bench/soak/SoakPanes.h"
+#include "bench/support/Median.h"
+#include "device/VendorLibrary.h"
+#include "session/HeldDevice.h"
+#include "tests/usb/EmulatedUsbDevice.h"
 
 #include <sys/wait.h>
 #include <unistd.h>

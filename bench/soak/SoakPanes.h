@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Panes.h"
+#include "eeprom/Panes.h"
 
 #include <cstddef>
 #include <string>

@@ -3,7 +3,7 @@
 // Prints the medians and the median of the per-run ratios (goal: at most 1.2).
 // Usage: bench_startup [runs]
 
-#include "Median.h"
+#include "bench/support/Median.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>

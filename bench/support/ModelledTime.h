@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SimDevice.h"
+#include "tests/eeprom/SimDevice.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "BareLibusbLoop.h"
+#include "bench/usb/BareLibusbLoop.h"
 
 #include <algorithm>
 #include <libusb.h>

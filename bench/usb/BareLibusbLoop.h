@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Workload.h"
+#include "bench/usb/Workload.h"
 
 #include <memory>
 

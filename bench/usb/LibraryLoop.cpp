@@ -1,4 +1,4 @@
-#include "LibraryLoop.h"
+#include "bench/usb/LibraryLoop.h"
 
 bool TLibraryAccess::Open(const std::string &fileName, std::string &error) {
     if (!library_.Bind(fileName, error))

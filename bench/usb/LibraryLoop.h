@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VendorLibrary.h"
-#include "Workload.h"
+#include "bench/usb/Workload.h"
+#include "device/VendorLibrary.h"
 
 #include <string>
 

@@ -2,10 +2,10 @@
 // same emulated device, and prints the medians and their ratio (goal: at most 1.10).
 // Usage: umockdev-wrapper bench_usb [runs]
 
-#include "BareLibusbLoop.h"
-#include "EmulatedUsbDevice.h"
-#include "LibraryLoop.h"
-#include "Median.h"
+#include "bench/support/Median.h"
+#include "bench/usb/BareLibusbLoop.h"
+#include "bench/usb/LibraryLoop.h"
+#include "tests/usb/EmulatedUsbDevice.h"
 
 #include <algorithm>
 #include <chrono>

@@ -2,9 +2,9 @@
 // caution text, and nothing behind them: no library, no device, no commands. The start-up
 // benchmark's yardstick for vorlix.exe.
 
-#include "CautionText.h"
-#include "ControlIds.h"
-#include "WindowFont.h"
+#include "session/CautionText.h"
+#include "win32/ControlIds.h"
+#include "win32/WindowFont.h"
 
 #include <windows.h>
 

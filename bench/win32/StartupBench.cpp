@@ -5,7 +5,7 @@
 // both medians and the median of the per-run ratios (goal: at most 1.1).
 // Usage: bench_win32_startup [--runs=N]
 
-#include "Median.h"
+#include "bench/support/Median.h"
 
 #include <windows.h>
 

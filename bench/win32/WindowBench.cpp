@@ -4,11 +4,11 @@
 // erased EEPROM and on varied bytes; then scrolling and resizing the pane after 50 dumps.
 // Usage: bench_win32 [--runs=N] [--page-us=N]
 
-#include "ControlIds.h"
-#include "MainUnit.h"
-#include "Median.h"
-#include "ModelledTime.h"
-#include "SimDevice.h"
+#include "bench/support/Median.h"
+#include "bench/support/ModelledTime.h"
+#include "tests/eeprom/SimDevice.h"
+#include "win32/ControlIds.h"
+#include "win32/MainUnit.h"
 
 #include <windows.h>
 

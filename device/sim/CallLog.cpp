@@ -1,4 +1,4 @@
-#include "CallLog.h"
+#include "device/sim/CallLog.h"
 
 #include <fcntl.h>
 #ifdef _WIN32

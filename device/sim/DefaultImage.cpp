@@ -1,4 +1,4 @@
-#include "DefaultImage.h"
+#include "device/sim/DefaultImage.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DeviceNumbers.h"
+#include "device/DeviceNumbers.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "EepromImage.h"
+#include "device/sim/EepromImage.h"
 
 #include <algorithm>
 #include <cerrno>

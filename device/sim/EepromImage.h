@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ImageFile.h"
+#include "device/sim/ImageFile.h"
 
 #include <cstdint>
 #include <string>

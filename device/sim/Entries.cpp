@@ -1,8 +1,8 @@
 // The exported vendor entries: thin C wrappers over the simulator.
-#include "Simulator.h"
-#include "ThreadLastError.h"
-#include "VorlixSim.h"
-#include "davlux.h"
+#include "device/davlux.h"
+#include "device/sim/Simulator.h"
+#include "device/sim/VorlixSim.h"
+#include "device/ThreadLastError.h"
 
 extern "C" {
 

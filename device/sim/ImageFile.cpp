@@ -1,7 +1,7 @@
-#include "ImageFile.h"
+#include "device/sim/ImageFile.h"
 
-#include "ImageFileSystem.h"
-#include "ThreadLastError.h"
+#include "device/sim/ImageFileSystem.h"
+#include "device/ThreadLastError.h"
 
 #include <cerrno>
 

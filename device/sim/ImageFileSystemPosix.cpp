@@ -1,5 +1,5 @@
-#include "ImageFile.h"
-#include "ImageFileSystem.h"
+#include "device/sim/ImageFile.h"
+#include "device/sim/ImageFileSystem.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

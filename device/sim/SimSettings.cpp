@@ -1,4 +1,4 @@
-#include "SimSettings.h"
+#include "device/sim/SimSettings.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,8 +1,8 @@
-#include "Simulator.h"
+#include "device/sim/Simulator.h"
 
-#include "DefaultImage.h"
-#include "ImageFileSystem.h"
-#include "davlux.h"
+#include "device/davlux.h"
+#include "device/sim/DefaultImage.h"
+#include "device/sim/ImageFileSystem.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CallLog.h"
-#include "EepromImage.h"
-#include "SimSettings.h"
+#include "device/sim/CallLog.h"
+#include "device/sim/EepromImage.h"
+#include "device/sim/SimSettings.h"
 
 #include <array>
 #include <cstdint>

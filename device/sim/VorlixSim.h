@@ -4,7 +4,7 @@
 #ifndef VORLIX_SIM_H
 #define VORLIX_SIM_H
 
-#include "davlux.h"
+#include "device/davlux.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -1,4 +1,4 @@
-#include "DeviceIdList.h"
+#include "device/usb/DeviceIdList.h"
 
 #include <cstdio>
 #include <cstdlib>

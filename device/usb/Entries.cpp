@@ -1,11 +1,11 @@
 // The library's C entries over libusb. Every entry takes one lock, so calls from several
 // threads are carried out one at a time.
 
-#include "StringDescriptor.h"
-#include "UsbSession.h"
-#include "UsbStatus.h"
-#include "VendorTransfer.h"
-#include "davlux.h"
+#include "device/davlux.h"
+#include "device/usb/StringDescriptor.h"
+#include "device/usb/UsbSession.h"
+#include "device/usb/UsbStatus.h"
+#include "device/usb/VendorTransfer.h"
 
 #include <cerrno>
 #include <cstring>

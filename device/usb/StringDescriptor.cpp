@@ -1,6 +1,6 @@
-#include "StringDescriptor.h"
+#include "device/usb/StringDescriptor.h"
 
-#include "UsbStatus.h"
+#include "device/usb/UsbStatus.h"
 
 #include <libusb.h>
 

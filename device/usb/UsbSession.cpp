@@ -1,6 +1,6 @@
-#include "UsbSession.h"
+#include "device/usb/UsbSession.h"
 
-#include "UsbStatus.h"
+#include "device/usb/UsbStatus.h"
 
 #include <cerrno>
 #include <libusb.h>

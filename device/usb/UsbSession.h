@@ -2,8 +2,8 @@
 
 // The library's hold on the bus: one libusb context and the open devices by index.
 
-#include "DeviceIdList.h"
-#include "davlux.h"
+#include "device/davlux.h"
+#include "device/usb/DeviceIdList.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "UsbStatus.h"
+#include "device/usb/UsbStatus.h"
 
-#include "davlux.h"
+#include "device/davlux.h"
 
 #include <cerrno>
 #include <libusb.h>

@@ -1,8 +1,8 @@
-#include "VendorTransfer.h"
+#include "device/usb/VendorTransfer.h"
 
-#include "DeviceNumbers.h"
-#include "UsbStatus.h"
-#include "davlux.h"
+#include "device/davlux.h"
+#include "device/DeviceNumbers.h"
+#include "device/usb/UsbStatus.h"
 
 #include <algorithm>
 #include <libusb.h>

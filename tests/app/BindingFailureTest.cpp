@@ -3,8 +3,8 @@
 // program finds its library through its run path, relative to its own folder, and never
 // through the working directory.
 
-#include "ProgramProcess.h"
-#include "SimulatedDevice.h"
+#include "tests/support/ProgramProcess.h"
+#include "tests/support/SimulatedDevice.h"
 
 #include <QDir>
 #include <QFile>

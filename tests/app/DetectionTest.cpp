@@ -1,12 +1,12 @@
 // Start-up against the simulated device: detection with its boxes and retries, and the
 // identity lines above the caution text.
 
-#include "AnsweredMessageBoxes.h"
-#include "DeviceData.h"
-#include "MainUnit.h"
-#include "OtherProgram.h"
-#include "SimulatedDevice.h"
-#include "VendorLibrary.h"
+#include "app/MainUnit.h"
+#include "device/VendorLibrary.h"
+#include "session/DeviceData.h"
+#include "tests/app/AnsweredMessageBoxes.h"
+#include "tests/support/OtherProgram.h"
+#include "tests/support/SimulatedDevice.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>

@@ -1,5 +1,5 @@
 /* A vendor library that lacks the required entry GetDevices. */
-#include "davlux.h"
+#include "device/davlux.h"
 
 uint32_t DAVLUX_CALL ResolveDeviceIndex(uint32_t index) { return index; }
 uint32_t DAVLUX_CALL QueryDeviceInfo(uint32_t index, void *r1, uint32_t *nameSize, char *name, void *r2,

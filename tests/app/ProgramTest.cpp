@@ -1,8 +1,8 @@
 // The whole program in this process, from binding to unbinding, on the simulated device.
 
-#include "AnsweredMessageBoxes.h"
-#include "SimulatedDevice.h"
-#include "VorlixMain.h"
+#include "app/VorlixMain.h"
+#include "tests/app/AnsweredMessageBoxes.h"
+#include "tests/support/SimulatedDevice.h"
 
 #include <QApplication>
 #include <QDir>

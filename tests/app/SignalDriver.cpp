@@ -1,7 +1,7 @@
 // The program as built, with one addition for the signal tests: once its window shows it says
 // "shown" on stdout and, when VORLIX_TEST_ERASE is set, presses Erase Checked Regions.
 
-#include "VorlixMain.h"
+#include "app/VorlixMain.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -2,7 +2,7 @@
 // window is idle and at the next pass boundary during an erase, then the program exits with
 // 128 + the signal's number after freeing the library.
 
-#include "SimulatedDevice.h"
+#include "tests/support/SimulatedDevice.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

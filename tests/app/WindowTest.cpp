@@ -1,8 +1,8 @@
 // The main window as a user meets it: its controls, keyboard use and resizing.
 
-#include "DeviceData.h"
-#include "MainUnit.h"
-#include "VendorLibrary.h"
+#include "app/MainUnit.h"
+#include "device/VendorLibrary.h"
+#include "session/DeviceData.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

@@ -1,4 +1,4 @@
-#include "ChildCli.h"
+#include "tests/cli/ChildCli.h"
 
 #include <cerrno>
 #include <chrono>

@@ -4,7 +4,7 @@
 // set in the child before exec (a file size, another user), a stdout that is a file or a pipe
 // whose reader goes away, environment values that are raw bytes, arguments byte for byte.
 
-#include "CliProcess.h"
+#include "tests/support/CliProcess.h"
 
 #include <functional>
 #include <string>

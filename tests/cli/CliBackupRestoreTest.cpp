@@ -1,7 +1,7 @@
 // Undoing an erase: a backup taken before the first write, all four regions erased, then
 // restored from the backup, gives back the device's image byte for byte; both reports say so.
 
-#include "CliFixture.h"
+#include "tests/cli/CliFixture.h"
 
 #include <algorithm>
 #include <filesystem>

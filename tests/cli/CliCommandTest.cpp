@@ -2,9 +2,9 @@
 // what the device holds afterwards, the dump against the device's bytes, and the regions a
 // --regions list selects.
 
-#include "CliFixture.h"
+#include "tests/cli/CliFixture.h"
 
-#include "DisplayText.h"
+#include "text/DisplayText.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // What goes wrong: a device that goes away or keeps a range, a short read, and requests
 // refused before anything is written; detection and binding failures with their statuses.
 
-#include "CliFixture.h"
+#include "tests/cli/CliFixture.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // file that is not an image. Each is refused or fails before the device is written, with
 // nothing under the final name and no temporary file left.
 
-#include "CliFixture.h"
+#include "tests/cli/CliFixture.h"
 
-#include "ChildCli.h"
+#include "tests/cli/ChildCli.h"
 
 #include <QCryptographicHash>
 

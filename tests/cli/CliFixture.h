@@ -3,8 +3,8 @@
 // vorlix-cli run as a process on the simulated device, which starts from a known image; the
 // test reads back the device's image, its call log and the files the program wrote.
 
-#include "CliProcess.h"
-#include "SimulatedDevice.h"
+#include "tests/support/CliProcess.h"
+#include "tests/support/SimulatedDevice.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // what it left, verify and --dry-run, texts and file names kept as they are, and waits that
 // mean what they say.
 
-#include "CliFixture.h"
+#include "tests/cli/CliFixture.h"
 
-#include "ChildCli.h"
+#include "tests/cli/ChildCli.h"
 
 #include <QCryptographicHash>
 

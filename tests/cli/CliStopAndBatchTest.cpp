@@ -1,7 +1,7 @@
 // SIGTERM during an erase stops it between passes, never inside one; the batch erases one
 // device after another across an unplug and a replug, with a report each and one summary.
 
-#include "CliFixture.h"
+#include "tests/cli/CliFixture.h"
 
 #include <filesystem>
 #include <map>

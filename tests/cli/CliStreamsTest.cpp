@@ -2,9 +2,9 @@
 // whose reader went away never abandons an erase mid-pass, a stdout that cannot be written is
 // an error; the exit status after a signal is 128 + its number.
 
-#include "CliFixture.h"
+#include "tests/cli/CliFixture.h"
 
-#include "ChildCli.h"
+#include "tests/cli/ChildCli.h"
 
 #include <csignal>
 

@@ -1,9 +1,9 @@
 // The names a folder gives its files: a taken name gets the next counter, never replaced,
 // and no temporary file is left beside them.
 
-#include "Destination.h"
+#include "cli/Destination.h"
 
-#include "TestPlatform.h"
+#include "tests/support/TestPlatform.h"
 
 #include <gtest/gtest.h>
 

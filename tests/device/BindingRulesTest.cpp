@@ -2,11 +2,11 @@
 // the bytes a call popped say about the convention, the architecture in a PE file's header,
 // the system message with its inserts filled, and the texts of a load failure.
 
-#include "EntryCall.h"
-#include "LoadFailureText.h"
-#include "PeMachine.h"
-#include "SystemMessage.h"
-#include "VendorLibrary.h"
+#include "device/EntryCall.h"
+#include "device/LoadFailureText.h"
+#include "device/PeMachine.h"
+#include "device/SystemMessage.h"
+#include "device/VendorLibrary.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 // A simulated device holding a known image, the recording panes over it, and the device
 // record's values as the held device hands them to the commands, with the texts they show as.
 
-#include "DisplayText.h"
-#include "DumpCommand.h"
-#include "EepromMap.h"
-#include "EraseCommand.h"
-#include "RecordingPanes.h"
-#include "SimDevice.h"
+#include "eeprom/DumpCommand.h"
+#include "eeprom/EepromMap.h"
+#include "eeprom/EraseCommand.h"
+#include "tests/eeprom/RecordingPanes.h"
+#include "tests/eeprom/SimDevice.h"
+#include "text/DisplayText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The dump command against the simulated device: the whole EEPROM as one line in memoDebug,
 // the line of a failed read, and how dumps and erases share the pane.
 
-#include "CommandFixture.h"
+#include "tests/eeprom/CommandFixture.h"
 
 namespace {
 

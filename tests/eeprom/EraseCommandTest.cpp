@@ -1,7 +1,7 @@
 // The erase command's success path against the simulated device: progress lines, what the
 // EEPROM holds afterwards, the mode fix-up, the identity lines and the debug echo.
 
-#include "CommandFixture.h"
+#include "tests/eeprom/CommandFixture.h"
 
 #include <algorithm>
 

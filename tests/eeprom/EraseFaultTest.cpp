@@ -2,7 +2,7 @@
 // command with its line, later regions stay untouched, and only completed regions change the
 // identity lines.
 
-#include "CommandFixture.h"
+#include "tests/eeprom/CommandFixture.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // event loop ends, the library is freed and the program returns normally, with nothing written
 // after the stop.
 
-#include "SimDevice.h"
-#include "VorlixMain.h"
+#include "app/VorlixMain.h"
+#include "tests/eeprom/SimDevice.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "RecordingPanes.h"
+#include "tests/eeprom/RecordingPanes.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // A pane set that records what the commands put in it, with check boxes a test ticks and a hook
 // run wherever the command processes UI events (to change a box or request a stop mid-command).
 
-#include "Panes.h"
+#include "eeprom/Panes.h"
 
 #include <functional>
 #include <set>

@@ -1,6 +1,6 @@
-#include "SimDevice.h"
+#include "tests/eeprom/SimDevice.h"
 
-#include "TestPlatform.h"
+#include "tests/support/TestPlatform.h"
 
 #include <sstream>
 

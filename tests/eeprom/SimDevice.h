@@ -3,8 +3,8 @@
 // The simulated device for one test: a fresh EEPROM image file and call log in a temporary
 // folder, settings from the test, and the library bound through the program's own binding.
 
-#include "SimulatedDevice.h"
-#include "VendorLibrary.h"
+#include "device/VendorLibrary.h"
+#include "tests/support/SimulatedDevice.h"
 
 #include <cstdint>
 #include <string>

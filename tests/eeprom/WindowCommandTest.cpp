@@ -1,7 +1,7 @@
 // The commands driven through the real window: clicks while a command runs start nothing, and
 // closing the window during an erase stops it at the next pass boundary.
 
-#include "WindowFixture.h"
+#include "tests/eeprom/WindowFixture.h"
 
 #include <QTest>
 #include <QTimer>

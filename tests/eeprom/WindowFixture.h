@@ -3,8 +3,8 @@
 // The real window over the simulated device, found and shown as at start-up, with its
 // controls looked up by name.
 
-#include "MainUnit.h"
-#include "SimDevice.h"
+#include "app/MainUnit.h"
+#include "tests/eeprom/SimDevice.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>

@@ -11,9 +11,9 @@
 // long for a next device, which never comes. Run the target with absolute paths (as
 // scripts/fuzz.sh does): it changes the working directory.
 
-#include "CliMain.h"
-#include "FuzzCheck.h"
-#include "VorlixSim.h"
+#include "cli/CliMain.h"
+#include "device/sim/VorlixSim.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 #include <dirent.h>
 #include <dlfcn.h>

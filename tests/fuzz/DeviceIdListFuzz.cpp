@@ -3,8 +3,8 @@
 // order; a device matches exactly the entries' ids; the check of the variable names every
 // skipped word on stderr and refuses a list in which nothing parsed.
 
-#include "DeviceIdList.h"
-#include "FuzzCheck.h"
+#include "device/usb/DeviceIdList.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 #include <unistd.h>
 

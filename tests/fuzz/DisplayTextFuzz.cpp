@@ -2,8 +2,8 @@
 // serial number, the mode byte and the hex and decimal texts of codes and addresses, each
 // compared with the text it must be, built here with printf's own conversions.
 
-#include "DisplayText.h"
-#include "FuzzCheck.h"
+#include "tests/fuzz/FuzzCheck.h"
+#include "text/DisplayText.h"
 
 #include <cinttypes>
 #include <cstdarg>

@@ -4,9 +4,9 @@
 // always be valid UTF-8 and parse as JSON, give back each text that was UTF-8 unchanged and
 // the device name's bytes in hex, and list the regions in the order the commands handle them.
 
-#include "ErasureReport.h"
-#include "FuzzCheck.h"
-#include "RegionTable.h"
+#include "cli/ErasureReport.h"
+#include "eeprom/RegionTable.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 #include <nlohmann/json.hpp>

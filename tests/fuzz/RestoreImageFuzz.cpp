@@ -5,10 +5,10 @@
 // number. The input's first byte picks which of the device's serial bytes differ from the
 // image's; the rest is the file.
 
-#include "DisplayText.h"
-#include "EepromMap.h"
-#include "FuzzCheck.h"
-#include "RestoreImage.h"
+#include "cli/RestoreImage.h"
+#include "eeprom/EepromMap.h"
+#include "tests/fuzz/FuzzCheck.h"
+#include "text/DisplayText.h"
 
 #include <unistd.h>
 

@@ -12,12 +12,12 @@
 // is parsed and checked but not applied to the calls, as it makes writes sleep for up to
 // seconds.
 
-#include "DefaultImage.h"
-#include "FuzzCheck.h"
-#include "SimSettings.h"
-#include "ThreadLastError.h"
-#include "VorlixSim.h"
-#include "davlux.h"
+#include "device/davlux.h"
+#include "device/sim/DefaultImage.h"
+#include "device/sim/SimSettings.h"
+#include "device/sim/VorlixSim.h"
+#include "device/ThreadLastError.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 #include <dirent.h>
 #include <unistd.h>

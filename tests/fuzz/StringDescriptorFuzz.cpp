@@ -9,8 +9,8 @@
 // as '?') when both descriptors are whole, and an error otherwise; a serial must parse exactly
 // when the text holds 1 to 16 hex digits besides separators, to the value of those digits.
 
-#include "FuzzCheck.h"
-#include "StringDescriptor.h"
+#include "device/usb/StringDescriptor.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 #include <libusb.h>
 

@@ -1,8 +1,8 @@
 // The Debian package as a user gets it: what it holds, and its vorlix unpacked with dpkg and
 // started from there.
 
-#include "ProgramProcess.h"
-#include "SimulatedDevice.h"
+#include "tests/support/ProgramProcess.h"
+#include "tests/support/SimulatedDevice.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
 // Detection with a scripted retry question, the message for each last-error code, and the
 // identity record, against the simulated device.
 
-#include "DeviceData.h"
-#include "DeviceDetection.h"
-#include "DeviceIdentity.h"
-#include "SimulatedDevice.h"
-#include "VendorLibrary.h"
+#include "device/VendorLibrary.h"
+#include "session/DeviceData.h"
+#include "session/DeviceDetection.h"
+#include "session/DeviceIdentity.h"
+#include "tests/support/SimulatedDevice.h"
 
 #include <gtest/gtest.h>
 

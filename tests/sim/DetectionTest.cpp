@@ -1,6 +1,6 @@
-#include "SimTestFixture.h"
+#include "tests/sim/SimTestFixture.h"
 
-#include "TestPlatform.h"
+#include "tests/support/TestPlatform.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "SimTestFixture.h"
+#include "tests/sim/SimTestFixture.h"
 
 #include <algorithm>
 #include <cstdio>

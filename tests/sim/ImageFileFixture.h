@@ -2,7 +2,7 @@
 
 // The simulated library with its image in a file of the test's own.
 
-#include "SimTestFixture.h"
+#include "tests/sim/SimTestFixture.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,7 +1,7 @@
 // The image file when the file system refuses to take it all: a file-size limit makes a write
 // past it fail, which only POSIX systems let a test set up.
 
-#include "ImageFileFixture.h"
+#include "tests/sim/ImageFileFixture.h"
 
 #include <sys/resource.h>
 

@@ -1,5 +1,5 @@
-#include "ImageFileFixture.h"
-#include "OtherProgram.h"
+#include "tests/sim/ImageFileFixture.h"
+#include "tests/support/OtherProgram.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,5 +1,5 @@
-#include "TestPlatform.h"
-#include "VendorLibrary.h"
+#include "device/VendorLibrary.h"
+#include "tests/support/TestPlatform.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // A sequence of devices: the first attached at start, each rescan unplugging the attached one
 // or plugging in the next, each device with its own serial number and image file.
 
-#include "SimTestFixture.h"
+#include "tests/sim/SimTestFixture.h"
 
 namespace {
 

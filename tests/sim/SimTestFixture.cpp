@@ -1,7 +1,7 @@
-#include "SimTestFixture.h"
+#include "tests/sim/SimTestFixture.h"
 
-#include "TestPlatform.h"
-#include "sim/VorlixSim.h"
+#include "device/sim/VorlixSim.h"
+#include "tests/support/TestPlatform.h"
 
 #include <filesystem>
 #include <fstream>

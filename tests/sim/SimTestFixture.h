@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VendorLibrary.h"
+#include "device/VendorLibrary.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "OtherProgram.h"
+#include "tests/support/OtherProgram.h"
 
-#include "TestPlatform.h"
+#include "tests/support/TestPlatform.h"
 
 #include <filesystem>
 

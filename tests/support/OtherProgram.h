@@ -4,7 +4,7 @@
 // path of its own, loaded beside the library under test, so that it keeps simulator state of
 // its own as another process would. It reads the same VORLIX_SIM_* settings.
 
-#include "davlux.h"
+#include "device/davlux.h"
 
 #include <string>
 

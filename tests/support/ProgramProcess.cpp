@@ -1,4 +1,4 @@
-#include "ProgramProcess.h"
+#include "tests/support/ProgramProcess.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

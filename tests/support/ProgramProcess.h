@@ -3,7 +3,7 @@
 // Runs a built vorlix as its own process, headless (offscreen platform), and tells how far it
 // got: whether it bound a simulated libdavlux.so and started on its device, or how it ended.
 
-#include "SimulatedDevice.h"
+#include "tests/support/SimulatedDevice.h"
 
 #include <string>
 

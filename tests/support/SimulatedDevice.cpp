@@ -1,6 +1,6 @@
-#include "SimulatedDevice.h"
+#include "tests/support/SimulatedDevice.h"
 
-#include "TestPlatform.h"
+#include "tests/support/TestPlatform.h"
 
 #include <filesystem>
 #include <fstream>

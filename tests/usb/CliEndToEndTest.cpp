@@ -2,10 +2,10 @@
 // identity, the default erase and the dump, through real libusb. The child process reaches
 // the emulated device through umockdev's preload, which it inherits with the environment.
 
-#include "CliProcess.h"
-#include "DisplayText.h"
-#include "KnownEeprom.h"
-#include "UsbLibraryFixture.h"
+#include "tests/support/CliProcess.h"
+#include "tests/usb/KnownEeprom.h"
+#include "tests/usb/UsbLibraryFixture.h"
+#include "text/DisplayText.h"
 
 #include <algorithm>
 

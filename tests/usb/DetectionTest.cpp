@@ -1,7 +1,7 @@
 // Which device ResolveDeviceIndex picks, what errno says when it picks none, and that devices
 // off the id list are never opened.
 
-#include "UsbLibraryFixture.h"
+#include "tests/usb/UsbLibraryFixture.h"
 
 #include <cerrno>
 #include <vector>

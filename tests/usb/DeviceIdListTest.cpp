@@ -1,6 +1,6 @@
 // Parsing of the device id list and which devices it admits.
 
-#include "DeviceIdList.h"
+#include "device/usb/DeviceIdList.h"
 
 #include <gtest/gtest.h>
 

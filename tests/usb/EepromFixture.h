@@ -2,7 +2,7 @@
 
 // One listed device with a known EEPROM image, opened through the library.
 
-#include "UsbLibraryFixture.h"
+#include "tests/usb/UsbLibraryFixture.h"
 
 #include <vector>
 

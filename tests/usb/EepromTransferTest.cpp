@@ -1,6 +1,6 @@
 // EEPROM reads and writes through the library, split into transfers of at most 4096 bytes.
 
-#include "EepromFixture.h"
+#include "tests/usb/EepromFixture.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // The state behind one emulated device, shared by its public face (EmulatedUsbDevice.cpp)
 // and the usbfs handler that runs on umockdev's worker thread (UsbfsHandler.cpp).
 
-#include "EmulatedUsbDevice.h"
+#include "tests/usb/EmulatedUsbDevice.h"
 
 #include <deque>
 #include <limits>

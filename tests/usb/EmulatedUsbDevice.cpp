@@ -1,4 +1,4 @@
-#include "EmulatedDeviceState.h"
+#include "tests/usb/EmulatedDeviceState.h"
 
 #include <cstdio>
 #include <cstdlib>

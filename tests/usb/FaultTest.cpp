@@ -1,7 +1,7 @@
 // A device that goes away, stalls or answers short: nonzero statuses, and the EEPROM holds
 // exactly what reached it.
 
-#include "EepromFixture.h"
+#include "tests/usb/EepromFixture.h"
 
 #include <algorithm>
 

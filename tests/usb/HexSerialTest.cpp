@@ -1,6 +1,6 @@
 // The serial number string read as hexadecimal.
 
-#include "StringDescriptor.h"
+#include "device/usb/StringDescriptor.h"
 
 #include <gtest/gtest.h>
 

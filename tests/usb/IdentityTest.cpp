@@ -1,7 +1,7 @@
 // The product name and serial number as the window reads and shows them.
 
-#include "DisplayText.h"
-#include "UsbLibraryFixture.h"
+#include "tests/usb/UsbLibraryFixture.h"
+#include "text/DisplayText.h"
 
 #include <cstring>
 

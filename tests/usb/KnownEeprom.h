@@ -4,7 +4,7 @@
 // nonzero and differ from their neighbours, so every region shows whether it was written,
 // with mode C2 at address 0; and the serial string descriptor the library reads as hex.
 
-#include "EmulatedUsbDevice.h"
+#include "tests/usb/EmulatedUsbDevice.h"
 
 #include <cstdint>
 #include <vector>

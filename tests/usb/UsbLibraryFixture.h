@@ -3,9 +3,9 @@
 // A bus of emulated devices and libdavlux.so from device/usb bound as the program binds it.
 // Devices are added in the test before the first library call, which starts libusb.
 
-#include "EmulatedUsbDevice.h"
-#include "DeviceIdList.h"
-#include "VendorLibrary.h"
+#include "device/usb/DeviceIdList.h"
+#include "device/VendorLibrary.h"
+#include "tests/usb/EmulatedUsbDevice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // How libusb's errors become statuses and errno values, and the transfer time allowed.
 
-#include "UsbStatus.h"
-#include "davlux.h"
+#include "device/davlux.h"
+#include "device/usb/UsbStatus.h"
 
 #include <gtest/gtest.h>
 

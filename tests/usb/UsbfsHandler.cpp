@@ -2,7 +2,7 @@
 // once on submission (its buffer: the 8 setup bytes, then the data stage) and queued for
 // reaping; the submitting file then finds it with REAPURBNDELAY.
 
-#include "EmulatedDeviceState.h"
+#include "tests/usb/EmulatedDeviceState.h"
 
 #include <cerrno>
 #include <cstddef>

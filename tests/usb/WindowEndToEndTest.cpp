@@ -3,12 +3,12 @@
 // set to plain, the dump shows what the device holds, and a device that goes away mid-erase
 // ends the erase with its error line.
 
-#include "AnsweredMessageBoxes.h"
-#include "CautionText.h"
-#include "DisplayText.h"
-#include "KnownEeprom.h"
-#include "MainUnit.h"
-#include "UsbLibraryFixture.h"
+#include "app/MainUnit.h"
+#include "session/CautionText.h"
+#include "tests/app/AnsweredMessageBoxes.h"
+#include "tests/usb/KnownEeprom.h"
+#include "tests/usb/UsbLibraryFixture.h"
+#include "text/DisplayText.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

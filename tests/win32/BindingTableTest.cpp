@@ -3,11 +3,11 @@
 // their decorated names and __cdecl entries): the identity lines, the default erase, the dump,
 // and the EEPROM image byte for byte afterwards.
 
-#include "ControlIds.h"
-#include "DisplayText.h"
-#include "DrivenProgram.h"
-#include "SimulatedDevice.h"
-#include "TestPlatform.h"
+#include "tests/support/SimulatedDevice.h"
+#include "tests/support/TestPlatform.h"
+#include "tests/win32/DrivenProgram.h"
+#include "text/DisplayText.h"
+#include "win32/ControlIds.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // naming the library (and the entry, or the architectures and the zip to use, or the folders
 // searched), exit status 1, and the planted library never loaded.
 
-#include "DrivenProgram.h"
-#include "SimulatedDevice.h"
-#include "TestPlatform.h"
+#include "tests/support/SimulatedDevice.h"
+#include "tests/support/TestPlatform.h"
+#include "tests/win32/DrivenProgram.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // byte for byte, a report on failure, refusals that write nothing, the batch over a device
 // sequence, a file name outside the ANSI code page, and Ctrl+Break stopping at a pass boundary.
 
-#include "SimulatedDevice.h"
+#include "tests/support/SimulatedDevice.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,4 +1,4 @@
-#include "DrivenProgram.h"
+#include "tests/win32/DrivenProgram.h"
 
 #include <cstdlib>
 

@@ -2,10 +2,10 @@
 // window messages: the start-up box, the identity lines, the layout, the erase, the dump, and
 // closing.
 
-#include "ControlIds.h"
-#include "DisplayText.h"
-#include "DrivenProgram.h"
-#include "SimulatedDevice.h"
+#include "tests/support/SimulatedDevice.h"
+#include "tests/win32/DrivenProgram.h"
+#include "text/DisplayText.h"
+#include "win32/ControlIds.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // (this build's VORLIX_SIM_CONVENTION): the first call with arguments tells the convention,
 // and the identity, a write and the whole EEPROM read come back as the device holds them.
 
-#include "SimTestFixture.h"
+#include "tests/sim/SimTestFixture.h"
 
 #include <gtest/gtest.h>
 

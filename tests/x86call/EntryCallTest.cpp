@@ -4,7 +4,7 @@
 // caller relies on come back as they were, whoever popped the arguments, also from a callee
 // that pops more than it was passed.
 
-#include "EntryCall.h"
+#include "device/EntryCall.h"
 
 #include <gtest/gtest.h>
 

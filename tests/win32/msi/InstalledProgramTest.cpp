@@ -3,9 +3,9 @@
 // runs this program in its own Wine prefix and names the installed program in
 // VORLIX_INSTALLED_PROGRAM.
 
-#include "ControlIds.h"
-#include "DrivenProgram.h"
-#include "SimulatedDevice.h"
+#include "tests/support/SimulatedDevice.h"
+#include "tests/win32/DrivenProgram.h"
+#include "win32/ControlIds.h"
 
 #include <gtest/gtest.h>
 
