@@ -1,5 +1,6 @@
 #include "tests/win32/DrivenProgram.h"
 
+#include <cstddef>
 #include <cstdlib>
 
 namespace {
@@ -8,6 +9,8 @@ namespace {
 constexpr DWORD WaitLimitMs = 30000;
 constexpr DWORD PollMs = 20;
 constexpr UINT MessageTimeoutMs = 10000;
+// Room for a few dump lines of the debug pane; a longer text is asked for again.
+constexpr std::size_t InitialTextBuffer = 64 * 1024;
 
 std::string Quoted(const std::string &argument) { return "\"" + argument + "\""; }
 
@@ -99,16 +102,23 @@ bool WaitUntil(const std::function<bool()> &condition) {
 }
 
 std::string WindowText(HWND window) {
-    DWORD_PTR length = 0;
-    if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, MessageTimeoutMs, &length))
-        return "";
-    std::string text(length + 1, '\0');
-    DWORD_PTR copied = 0;
-    if (!SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
-                             MessageTimeoutMs, &copied))
-        return "";
-    text.resize(copied);
-    return text;
+    // One WM_GETTEXT per try, so that the text is what the window held at one moment. A program
+    // that handles messages only between the passes of an erase answers each message at a later
+    // pass boundary: a length asked for first would belong to an earlier boundary than the text,
+    // and cut the text back to what it was then.
+    std::string text(InitialTextBuffer, '\0');
+    for (;;) {
+        DWORD_PTR copied = 0;
+        if (!SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                                 SMTO_ABORTIFHUNG, MessageTimeoutMs, &copied))
+            return "";
+        // A full buffer may have cut the text: ask again with room to spare.
+        if (copied + 1 < text.size()) {
+            text.resize(copied);
+            return text;
+        }
+        text.assign(text.size() * 2, '\0');
+    }
 }
 
 void Click(HWND button) { PostMessageA(button, BM_CLICK, 0, 0); }

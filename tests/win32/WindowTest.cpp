@@ -55,6 +55,13 @@ protected:
         const std::vector<std::string> lines = DeviceLines();
         return !lines.empty() && lines.back() == line;
     }
+    // The bulk area's first pass is being written: the user area's first pass has the same
+    // progress line, and a stop seen only there would come too late.
+    bool WritingTheBulkAreasFirstPass() const {
+        const std::vector<std::string> lines = DeviceLines();
+        return lines.size() >= 2 && lines[lines.size() - 2] == "Erasing Firmware..." &&
+               lines.back() == " ... pass 1 of 4 (random)";
+    }
     void CloseAndExpectExit() {
         Click(Control(ControlId::butClose));
         EXPECT_EQ(program->WaitForExit(), 0);
@@ -221,7 +228,7 @@ TEST_F(Win32Window, CloseDuringAnEraseStopsAtThePassBoundary) {
     ASSERT_NO_FATAL_FAILURE(Start());
     const std::vector<uint8_t> before = sim.Eeprom();
     Click(Control(ControlId::butErase));
-    ASSERT_TRUE(WaitUntil([&] { return DeviceMemoEndsWith(" ... pass 1 of 4 (random)"); }));
+    ASSERT_TRUE(WaitUntil([&] { return WritingTheBulkAreasFirstPass(); }));
     Click(Control(ControlId::butClose));
     EXPECT_EQ(program->WaitForExit(), 0);
 
@@ -245,7 +252,7 @@ TEST_F(Win32Window, AShutdownDuringAnEraseWaitsForItToStopAtThePassBoundary) {
     ASSERT_NO_FATAL_FAILURE(Start());
     const std::vector<uint8_t> before = sim.Eeprom();
     Click(Control(ControlId::butErase));
-    ASSERT_TRUE(WaitUntil([&] { return DeviceMemoEndsWith(" ... pass 1 of 4 (random)"); }));
+    ASSERT_TRUE(WaitUntil([&] { return WritingTheBulkAreasFirstPass(); }));
     // Handled between passes: Windows is asked to wait, and the erase stops at the boundary.
     DWORD_PTR answer = 1;
     ASSERT_NE(SendMessageTimeoutA(form, WM_QUERYENDSESSION, 0, 0, SMTO_NORMAL, 30000, &answer), 0);
@@ -264,7 +271,7 @@ TEST_F(Win32Window, NoSecondCommandStartsWhileOneRuns) {
     sim.Set("PAGE_WRITE_US", "2000");
     ASSERT_NO_FATAL_FAILURE(Start());
     Click(Control(ControlId::butErase));
-    ASSERT_TRUE(WaitUntil([&] { return DeviceMemoEndsWith(" ... pass 1 of 4 (random)"); }));
+    ASSERT_TRUE(WaitUntil([&] { return WritingTheBulkAreasFirstPass(); }));
     // Handled between passes, while the erase runs: neither starts anything.
     Click(Control(ControlId::butErase));
     Click(Control(ControlId::butDump));
