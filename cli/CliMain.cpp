@@ -26,7 +26,7 @@ const char *const Footer = "vorlix-cli COMMAND --help lists a command's options,
                            "Exit status: 0 done, 1 failed, 2 usage or refused (nothing written), 3 detection,\n"
                            "4 library binding, 128 + N stopped by signal N (130 Ctrl-C, 143 SIGTERM, 129 SIGHUP).";
 
-const char *const CommandNames[] = {"info", "erase", "dump", "restore", "verify"};
+const char *const CommandNames[] = {"info", "erase", "dump", "restore", "verify", "check-records", "certificate"};
 
 // Each command's help ends with its exit statuses and an example.
 const char *const InfoFooter = "Exit status: 0 shown, 1 stdout not written, 3 detection, 4 library binding.\n"
@@ -45,6 +45,15 @@ const char *const RestoreFooter =
 const char *const VerifyFooter = "Exit status: 0 equal, 1 a byte differs (the first is named) or the read failed, "
                                  "2 the file is refused, 3 detection, 4 library binding.\n"
                                  "Example: vorlix-cli verify unit.bin --regions bulk,user";
+const char *const CheckRecordsFooter =
+    "Exit status: 0 every report and line holds, 1 a report changed, missing or not in the journal, a line\n"
+    "missing, changed or torn (each is named), 2 the folder is not there.\n"
+    "Example: vorlix-cli check-records reports/";
+const char *const CertificateFooter =
+    "Exit status: 0 written, 1 the file could not be written, 2 refused (a report that is not a finished\n"
+    "record, or one changed since its journal line; a destination that cannot be written).\n"
+    "Example: vorlix-cli certificate reports/5A17-0C93-21E4-7B08_erase_20261216T135007.123Z.json --output "
+    "cert.html";
 
 int UsageError(const std::string &message) {
     std::fprintf(stderr, "vorlix-cli: %s\nTry 'vorlix-cli --help'.\n", message.c_str());
@@ -68,6 +77,8 @@ struct TArguments {
     std::string Report;
     bool Repeat = false;
     std::string ImageFile;
+    std::string RecordsFolder; // check-records
+    std::string ReportFile;    // certificate
     bool OtherUnit = false;
     bool DryRun = false;
     std::string Operator;
@@ -178,6 +189,20 @@ int Restore(const TArguments &arguments, bool regionsGiven) {
     if (!PlugAndPlayAllowed(arguments, options.Regions, "restoring"))
         return ExitUsage;
     return RunRestore(options);
+}
+
+int CheckRecords(const TArguments &arguments) {
+    if (arguments.RecordsFolder.empty())
+        return UsageError("check-records takes one folder");
+    return RunCheckRecords({arguments.RecordsFolder});
+}
+
+int Certificate(const TArguments &arguments) {
+    if (arguments.ReportFile.empty())
+        return UsageError("certificate takes one report file");
+    if (arguments.Output.empty())
+        return UsageError("certificate needs --output FILE.html");
+    return RunCertificate({arguments.ReportFile, arguments.Output});
 }
 
 int Verify(const TArguments &arguments, bool regionsGiven) {
@@ -364,6 +389,31 @@ int RunCli(const std::vector<std::string> &given) {
         verify->footer(VerifyFooter);
     }
 
+    CLI::App *checkRecords =
+        named("check-records")
+            ? app.add_subcommand("check-records", "every report of a folder checked against its hash-chained journal")
+            : nullptr;
+    if (checkRecords != nullptr) {
+        checkRecords->add_option("folder", values.RecordsFolder, "The folder of the reports and their journal.jsonl.")
+            ->type_name("FOLDER");
+        checkRecords->footer(CheckRecordsFooter);
+    }
+
+    CLI::App *certificate =
+        named("certificate")
+            ? app.add_subcommand("certificate", "a printable certificate of sanitization of a finished report")
+            : nullptr;
+    if (certificate != nullptr) {
+        certificate->add_option("report", values.ReportFile, "A finished erase or restore report (JSON).")
+            ->type_name("REPORT");
+        certificate
+            ->add_option("--output", values.Output,
+                         "Write the certificate, one self-contained HTML page, to FILE (atomically); for a folder, a "
+                         "new file named after the report.")
+            ->type_name("FILE");
+        certificate->footer(CertificateFooter);
+    }
+
     app.require_subcommand(0, 1);
     app.footer(Footer);
     // Kept, not thrown at: the first of them is named in the error below.
@@ -405,6 +455,10 @@ int RunCli(const std::vector<std::string> &given) {
         status = Restore(values, restoreRegions->count() > 0);
     else if (parsed(verify))
         status = Verify(values, verifyRegions->count() > 0);
+    else if (parsed(checkRecords))
+        status = CheckRecords(values);
+    else if (parsed(certificate))
+        status = Certificate(values);
     // Whatever the command did, a stdout that could not be written is a failure of its own.
     if (OutputFailed()) {
         std::fprintf(stderr, "vorlix-cli: %s\n", OutputFailure().c_str());

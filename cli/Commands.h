@@ -38,6 +38,7 @@ struct TEraseOptions {
     std::string BackupPath; // empty: no backup
     bool Overwrite = false;
     std::string ReportPath; // empty: no report; a folder: one file per device
+    std::string JournalFolder; // empty: the journal beside the reports
     TWaitTime Wait;
     bool WaitGiven = false; // the batch waits for ever for the next device unless --wait is given
     bool Repeat = false;
@@ -49,6 +50,7 @@ struct TRestoreOptions {
     std::string ImagePath;
     TRegionSet Regions;
     std::string ReportPath;
+    std::string JournalFolder; // empty: the journal beside the report
     TWaitTime Wait;
     bool OtherUnit = false; // write a backup whose serial region is not this device's
     bool DryRun = false;
@@ -61,8 +63,22 @@ struct TVerifyOptions {
     TWaitTime Wait;
 };
 
+struct TCheckRecordsOptions {
+    std::string Folder;
+};
+
+struct TCertificateOptions {
+    std::string ReportPath;
+    std::string OutputPath;
+};
+
+// The schema of the batch's list of units, which lies beside the reports.
+constexpr const char *BatchRecordSchema = "vorlix-batch/1";
+
 int RunInfo(const TInfoOptions &options);
 int RunDump(const TDumpOptions &options);
 int RunErase(const TEraseOptions &options);
 int RunRestore(const TRestoreOptions &options);
 int RunVerify(const TVerifyOptions &options);
+int RunCheckRecords(const TCheckRecordsOptions &options);
+int RunCertificate(const TCertificateOptions &options);

@@ -4,6 +4,8 @@
 #include "cli/ConsoleOutput.h"
 #include "cli/ExitStatus.h"
 #include "cli/HostName.h"
+#include "cli/RecordJournal.h"
+#include "cli/Sha256.h"
 
 #include <cstdio>
 
@@ -22,18 +24,30 @@ std::string WriteStartedReport(const TDestination &destination, TErasureReport r
     return {};
 }
 
-// The finished report replaces the started one, which stays if this write fails.
-void WriteFinishedReport(const std::string &path, TErasureReport &report, TDeviceRun &run) {
+// The finished report replaces the started one, which stays if this write fails; only once it
+// is in place does the journal get its line, and from then on the file is never changed.
+void WriteFinishedReport(const std::string &path, const std::string &journalFolder, TErasureReport &report,
+                         TDeviceRun &run) {
     // The status the program ends with is part of the record; only a failure to write the
     // record itself can change it afterwards, and that is said on stderr.
     report.ExitStatus = run.ExitStatus;
-    const TFileWrite write = WriteFileAtomically(path, ReportJson(report), TReplace::RegularFile);
-    if (write.Written)
+    const std::string contents = ReportJson(report);
+    const TFileWrite write = WriteFileAtomically(path, contents, TReplace::RegularFile);
+    if (!write.Written) {
+        std::fprintf(stderr, "vorlix-cli: the report could not be finished (it says \"%s\"): %s\n", StartedResult,
+                     write.Error.c_str());
+        if (run.ExitStatus == ExitDone)
+            run.ExitStatus = ExitFailed;
         return;
-    std::fprintf(stderr, "vorlix-cli: the report could not be finished (it says \"%s\"): %s\n", StartedResult,
-                 write.Error.c_str());
-    if (run.ExitStatus == ExitDone)
-        run.ExitStatus = ExitFailed;
+    }
+    run.ReportPath = path;
+    run.ReportSha256 = Sha256Hex(contents);
+    if (const std::string problem = AppendToJournal(journalFolder, path, contents); !problem.empty()) {
+        std::fprintf(stderr, "vorlix-cli: the report %s was not added to its journal: %s\n", path.c_str(),
+                     problem.c_str());
+        if (run.ExitStatus == ExitDone)
+            run.ExitStatus = ExitFailed;
+    }
 }
 
 } // namespace
@@ -49,7 +63,7 @@ int Refuse(const std::string &message) {
 
 TDeviceRun RunOnDevice(THeldDevice &device, TErasureReport report,
                        const char *doneResult, int passCount, const TDestination &reportDestination,
-                       const TDeviceCommand &command) {
+                       const std::string &journalFolder, const TDeviceCommand &command) {
     PrintIdentityLines(device);
     const TDeviceData &record = device.Record();
     report.LibraryPath = device.Library().FilePath();
@@ -104,8 +118,10 @@ TDeviceRun RunOnDevice(THeldDevice &device, TErasureReport report,
     report.EndTime = UtcNow();
     report.Result = run.Result;
     report.FailureLine = failureLine;
+    run.BackupPath = report.BackupPath;
+    run.BackupSha256 = report.BackupSha256;
     if (!reportPath.empty())
-        WriteFinishedReport(reportPath, report, run);
+        WriteFinishedReport(reportPath, journalFolder, report, run);
     return run;
 }
 

@@ -17,6 +17,11 @@ struct TDeviceRun {
     std::string Result;     // "erased" / "restored", "failed", "stopped"
     std::string FailureLine;
     int ExitStatus = 0;
+    // The files the run left, as named when written; empty when none.
+    std::string ReportPath;
+    std::string ReportSha256; // of the finished report's bytes
+    std::string BackupPath;
+    std::string BackupSha256;
 };
 
 // The report of a run as it starts: the command, its passes, who asked and how, on which host,
@@ -25,14 +30,15 @@ TErasureReport NewReport(const char *command, int passesAsked, const TRecordDeta
                          const TRegionSet &regions);
 
 // Runs command (which works through the panes and may fail before writing, with its own
-// line in failureLine) and writes the report to its destination when one is asked for.
+// line in failureLine) and writes the report to its destination when one is asked for; the
+// finished report gets its line in the journal of journalFolder (empty: the report's folder).
 // The report starts as the caller filled it (command, passes asked, operator, note, command
 // line); doneResult is the result of a command that completed.
 using TDeviceCommand = std::function<TEraseOutcome(TConsolePanes &panes, TErasureReport &report,
                                                    std::string &failureLine)>;
 TDeviceRun RunOnDevice(THeldDevice &device, TErasureReport report,
                        const char *doneResult, int passCount, const TDestination &reportDestination,
-                       const TDeviceCommand &command);
+                       const std::string &journalFolder, const TDeviceCommand &command);
 
 // The file stem of this run's files in a folder (the report's, the backup's).
 std::string RunFileStem(const TErasureReport &report);

@@ -1,3 +1,4 @@
+#include "cli/BatchRecord.h"
 #include "cli/Commands.h"
 #include "cli/ConsoleDevice.h"
 #include "cli/ConsoleOutput.h"
@@ -42,7 +43,7 @@ bool WriteBackup(const THeldDevice &device, const TDestination &backup, TErasure
 TDeviceRun EraseOnDevice(THeldDevice &device, const TEraseOptions &options, const TEraseDestinations &destinations) {
     return RunOnDevice(
         device, NewReport("erase", ErasePassCount, options.Record, options.Regions), "erased", ErasePassCount,
-        destinations.Report,
+        destinations.Report, options.JournalFolder,
         [&](TConsolePanes &panes, TErasureReport &report, std::string &failureLine) {
             if (!destinations.Backup.Path.empty() &&
                 !WriteBackup(device, destinations.Backup, report, failureLine)) {
@@ -106,6 +107,18 @@ int RunBatch(const TEraseOptions &options, const TEraseDestinations &destination
     TVendorLibrary library;
     if (const int status = BindVendorLibrary(library))
         return status;
+    // With a report folder the list of units is kept on disk beside the reports, from before
+    // the first device on.
+    const bool keepList = !destinations.Report.Path.empty();
+    TBatchRecord list;
+    bool listFailed = false;
+    if (keepList) {
+        if (const std::string problem = list.Start(destinations.Report); !problem.empty()) {
+            std::fprintf(stderr, "vorlix-cli: the batch record could not be written: %s; nothing was done\n",
+                         problem.c_str());
+            return ExitFailed;
+        }
+    }
     const TWaitTime wait = options.WaitGiven ? options.Wait : TWaitTime{true, 0};
     std::vector<TDeviceRun> runs;
     for (;;) {
@@ -118,11 +131,26 @@ int RunBatch(const TEraseOptions &options, const TEraseDestinations &destination
         THeldDevice device(library, record);
         device.Adopt(*index);
         runs.push_back(EraseOnDevice(device, options, destinations));
+        if (keepList) {
+            // A list that can no longer be kept ends the batch: no unit goes unlisted.
+            if (const std::string problem = list.Add(runs.back()); !problem.empty()) {
+                std::fprintf(stderr, "vorlix-cli: the batch record could not be written: %s; the batch ends\n",
+                             problem.c_str());
+                listFailed = true;
+                break;
+            }
+        }
         if (runs.back().Result == "stopped")
             break;
         std::fprintf(stderr, "Unplug the device.\n");
         if (!WaitForUnplug(library))
             break;
+    }
+    if (keepList && !listFailed) {
+        if (const std::string problem = list.Finish(); !problem.empty()) {
+            std::fprintf(stderr, "vorlix-cli: the batch record could not be finished: %s\n", problem.c_str());
+            listFailed = true;
+        }
     }
     PrintSummary(runs);
     // A signal that ends the wait for the next device is the batch's normal end.
@@ -130,7 +158,7 @@ int RunBatch(const TEraseOptions &options, const TEraseDestinations &destination
         return runs.back().ExitStatus;
     const bool anyFailed = std::any_of(runs.begin(), runs.end(),
                                        [](const TDeviceRun &run) { return run.ExitStatus != ExitDone; });
-    return anyFailed || OutputFailed() ? ExitFailed : ExitDone;
+    return anyFailed || listFailed || OutputFailed() ? ExitFailed : ExitDone;
 }
 
 } // namespace

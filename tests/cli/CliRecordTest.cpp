@@ -17,10 +17,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The reports and backups of a folder, by name: not the journal of the reports nor the batch's
+// list beside them.
 std::vector<std::string> FilesIn(const std::string &folder) {
     std::vector<std::string> names;
-    for (const auto &entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
+    for (const auto &entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name != "journal.jsonl" && name.rfind("batch_", 0) != 0)
+            names.push_back(name);
+    }
     std::sort(names.begin(), names.end());
     return names;
 }

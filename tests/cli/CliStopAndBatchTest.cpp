@@ -46,11 +46,15 @@ TImage ImageWithSerial(uint64_t serial) {
     return image;
 }
 
-// The JSON reports, or the backups, in a folder, by the serial text their names start with.
+// The JSON reports, or the backups, in a folder, by the serial text their names start with
+// (not the journal of the reports nor the batch's list beside them).
 std::map<std::string, std::string> FilesBySerial(const std::string &folder) {
     std::map<std::string, std::string> files;
-    for (const auto &entry : std::filesystem::directory_iterator(folder))
-        files[entry.path().filename().string().substr(0, 19)] = entry.path().string();
+    for (const auto &entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name != "journal.jsonl" && name.rfind("batch_", 0) != 0)
+            files[name.substr(0, 19)] = entry.path().string();
+    }
     return files;
 }
 

@@ -315,16 +315,49 @@ TEST_F(CliExe, TheBatchErasesEachDeviceOfASequence) {
         EXPECT_TRUE(AllZero(erased, 8, 7656));
         EXPECT_TRUE(AllZero(erased, 7680, 512));
     }
+    // A report each, and the batch's list of both beside them.
     WIN32_FIND_DATAW found{};
     int reports = 0;
+    std::string list;
     const HANDLE search = FindFirstFileW(Wide(Path("reports\\*.json")).c_str(), &found);
     if (search != INVALID_HANDLE_VALUE) {
-        do
-            ++reports;
-        while (FindNextFileW(search, &found));
+        do {
+            const std::wstring name = found.cFileName;
+            if (name.rfind(L"batch_", 0) == 0)
+                list = Path("reports\\" + std::string(name.begin(), name.end()));
+            else
+                ++reports;
+        } while (FindNextFileW(search, &found));
         FindClose(search);
     }
     EXPECT_EQ(reports, 2);
+    ASSERT_FALSE(list.empty());
+    const nlohmann::json units = Json(list)["units"];
+    ASSERT_EQ(units.size(), 2u);
+    EXPECT_EQ(units[1]["serial_text"], "AAAA-BBBB-CCCC-DDDD");
+}
+
+TEST_F(CliExe, EachReportIsJournalledAndCheckRecordsFindsAChangedOne) {
+    CreateDirectoryW(Wide(Path("records")).c_str(), nullptr);
+    ASSERT_EQ(Run({"erase", "--report", Path("records")}).ExitCode, 0);
+    Sim.WriteImage(Initial);
+    ASSERT_EQ(Run({"erase", "--report", Path("records")}).ExitCode, 0);
+    const std::vector<std::string> lines = OutputLines(ReadFileBytes(Path("records\\journal.jsonl")));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find(",\"previous\":\"" + std::string(64, '0') + "\"}"), std::string::npos) << lines[0];
+    const TResult held = Run({"check-records", Path("records")});
+    EXPECT_EQ(held.ExitCode, 0) << held.Out << held.Err;
+    EXPECT_EQ(held.Out, "2 records, journal of 2 lines: all hold.\n");
+
+    // The first line's report, one byte changed.
+    const std::string name = nlohmann::json::parse(lines[0])["record"];
+    std::string report = ReadFileBytes(Path("records\\" + name));
+    report[report.find("erased")] = 'E';
+    WriteFileBytes(Path("records\\" + name), report);
+    const TResult changed = Run({"check-records", Path("records")});
+    EXPECT_EQ(changed.ExitCode, 1);
+    EXPECT_NE(changed.Out.find(name + ": changed"), std::string::npos) << changed.Out;
+    EXPECT_EQ(Run({"check-records", Path("nowhere")}).ExitCode, 2);
 }
 
 TEST_F(CliExe, CtrlBreakMidEraseStopsAtAPassBoundary) {
