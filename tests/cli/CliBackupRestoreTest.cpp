@@ -88,9 +88,9 @@ TEST_F(TCliTest, ReportHoldsTheRunsParticularsAndGoesIntoAFolderByName) {
     EXPECT_EQ(user["first_address"].toInt(), 7680);
     EXPECT_EQ(user["length"].toInt(), 512);
     EXPECT_FALSE(report.contains("failure"));
-    // Nothing but the report was left in the folder: no temporary file.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("")), std::filesystem::directory_iterator()), 3)
-        << "eeprom.bin, calls.log, the report, nothing else";
+    // Nothing but the report and its journal was left in the folder: no temporary file.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("")), std::filesystem::directory_iterator()), 4)
+        << "eeprom.bin, calls.log, the report, its journal, nothing else";
 }
 
 } // namespace

@@ -323,8 +323,9 @@ TEST_F(TFileSafetyTest, BackupIsTheDevicesBytesAndTheReportRecordsItsDigest) {
     const QJsonObject report = ReadJson(Path("report.json"));
     EXPECT_EQ(report["backup_sha256"].toString(),
               QCryptographicHash::hash(QByteArray::fromStdString(backup), QCryptographicHash::Sha256).toHex());
-    // Only the two files: no temporary left beside them.
-    EXPECT_EQ(FolderNames(Path("")), (std::vector<std::string>{"calls.log", "eeprom.bin", "report.json", "unit.bin"}));
+    // Only the two files and the report's journal: no temporary left beside them.
+    EXPECT_EQ(FolderNames(Path("")),
+              (std::vector<std::string>{"calls.log", "eeprom.bin", "journal.jsonl", "report.json", "unit.bin"}));
 }
 
 TEST_F(TFileSafetyTest, ReplacedDumpKeepsItsPermissionsAndAnOverwrittenBackupIsWhole) {
