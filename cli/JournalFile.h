@@ -1,8 +1,9 @@
 #pragma once
 
-// A journal file held open under an exclusive lock, so that several programs (on one station or
-// sharing a folder) append to it one at a time and each reads the last line that is really the
-// last: fcntl's whole-file write lock on POSIX (JournalFilePosix.cpp), LockFileEx on Windows
+// A journal file held open under a lock of the whole file, so that several programs (on one
+// station or sharing a folder) append to it one at a time, each reading the last line that is
+// really the last, and a reader never sees half a line: fcntl's write and read locks on POSIX
+// (JournalFilePosix.cpp), LockFileEx's exclusive and shared locks on Windows
 // (JournalFileWin32.cpp). The lock is released when the object goes. Paths are UTF-8 on
 // Windows, bytes as given elsewhere.
 
@@ -17,10 +18,13 @@ public:
     TJournalFile(const TJournalFile &) = delete;
     TJournalFile &operator=(const TJournalFile &) = delete;
 
-    // Opens path for reading and appending (made when create and missing; a new file's name
-    // is synced into its folder) and waits for the exclusive lock. False with Error(); then
-    // Missing() tells whether the file was simply not there.
-    bool Open(const std::string &path, bool create);
+    // Opens path for reading and appending (made when missing; a new file's name is synced
+    // into its folder) and waits for the exclusive lock. False with Error().
+    bool OpenToAppend(const std::string &path) { return Open(path, true); }
+    // Opens path for reading only (a journal on a read-only copy can be checked too) and waits
+    // for a shared lock, which no appending program holds at the same time. False with
+    // Error(); then Missing() tells whether the file was simply not there.
+    bool OpenToRead(const std::string &path) { return Open(path, false); }
     bool Missing() const { return missing_; }
     bool Size(uint64_t &size);
     // Exactly length bytes from offset, or false.
@@ -32,6 +36,8 @@ public:
     const std::string &Error() const { return error_; }
 
 private:
+    bool Open(const std::string &path, bool append);
+
     std::intptr_t handle_ = -1;
     std::string path_;
     std::string error_;

@@ -31,17 +31,17 @@ TJournalFile::~TJournalFile() {
         close(Fd(handle_));
 }
 
-bool TJournalFile::Open(const std::string &path, bool create) {
+bool TJournalFile::Open(const std::string &path, bool append) {
     path_ = path;
     const auto fail = [&](int code) {
         error_ = path + ": " + std::strerror(code);
         missing_ = code == ENOENT;
         return false;
     };
-    int flags = O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW;
+    const int flags = (append ? O_RDWR | O_APPEND : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW;
     int fd = open(path.c_str(), flags);
     bool made = false;
-    if (fd < 0 && errno == ENOENT && create) {
+    if (fd < 0 && errno == ENOENT && append) {
         fd = open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
         made = fd >= 0;
         // Made by another program meanwhile: that one is the journal.
@@ -63,7 +63,7 @@ bool TJournalFile::Open(const std::string &path, bool create) {
         return false;
     }
     struct flock lock {};
-    lock.l_type = F_WRLCK;
+    lock.l_type = append ? F_WRLCK : F_RDLCK;
     lock.l_whence = SEEK_SET;
     lock.l_start = 0;
     lock.l_len = 0; // the whole file, however long it grows

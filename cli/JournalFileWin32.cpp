@@ -27,13 +27,13 @@ TJournalFile::~TJournalFile() {
         CloseHandle(Handle(handle_));
 }
 
-bool TJournalFile::Open(const std::string &path, bool create) {
+bool TJournalFile::Open(const std::string &path, bool append) {
     path_ = path;
     // Shared for reading and writing: other programs open it too and wait for the lock, which
     // is what keeps them apart. A link (a reparse point) is opened as itself and refused.
-    const HANDLE file = CreateFileW(WideText(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+    const HANDLE file = CreateFileW(WideText(path).c_str(), append ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    create ? OPEN_ALWAYS : OPEN_EXISTING,
+                                    append ? OPEN_ALWAYS : OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();
@@ -54,7 +54,7 @@ bool TJournalFile::Open(const std::string &path, bool create) {
     }
     // The whole of any length the file may reach; waits for the program that holds it.
     OVERLAPPED whole = At(0);
-    if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
+    if (!LockFileEx(file, append ? LOCKFILE_EXCLUSIVE_LOCK : 0, 0, MAXDWORD, MAXDWORD, &whole)) {
         error_ = path + ": " + SystemErrorText(GetLastError());
         return false;
     }

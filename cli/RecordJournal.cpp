@@ -99,7 +99,7 @@ std::string AppendToJournal(const std::string &journalFolder, const std::string 
                             const std::string &reportBytes) {
     const std::string path = JournalPath(journalFolder.empty() ? FolderOf(reportPath) : journalFolder);
     TJournalFile file;
-    if (!file.Open(path, true))
+    if (!file.OpenToAppend(path))
         return file.Error();
     uint64_t size = 0;
     if (!file.Size(size))
@@ -121,7 +121,7 @@ std::string AppendToJournal(const std::string &journalFolder, const std::string 
 TJournal ReadJournal(const std::string &folder) {
     TJournal journal;
     TJournalFile file;
-    if (!file.Open(JournalPath(folder), false)) {
+    if (!file.OpenToRead(JournalPath(folder))) {
         if (!file.Missing()) {
             journal.Exists = true;
             journal.Error = file.Error();

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -213,6 +214,27 @@ TEST_F(TJournalTest, CheckRecordsFindsEachChangeDeletionAndTornLine) {
         for (const std::string &said : tampering.Said)
             EXPECT_NE(check.Out.find(said), std::string::npos) << said << "\n" << check.Out;
     }
+}
+
+TEST_F(TJournalTest, AReadOnlyCopyOfTheRecordsIsCheckedToo) {
+    unsigned uid = 0, gid = 0;
+    if (!NobodyIds(uid, gid))
+        GTEST_SKIP() << "no user nobody to drop to";
+    const std::string folder = Path("records");
+    MakeRecords(folder);
+    // Root's folder and files, only readable for the auditor.
+    for (const auto &entry : fs::directory_iterator(folder))
+        fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(Path(""), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    TChildSetup setup;
+    setup.BeforeExec = [uid, gid] {
+        if (setgid(gid) != 0 || setuid(uid) != 0)
+            _exit(127);
+    };
+    const TCliResult check = RunCliChild({"check-records", folder}, {}, setup);
+    EXPECT_EQ(check.ExitCode, 0) << check.Out << check.Err;
+    EXPECT_EQ(check.Out, "3 records, journal of 3 lines: all hold.\n");
 }
 
 TEST_F(TJournalTest, CheckRecordsOfAFolderThatIsNotThereIsAUsageError) {

@@ -347,7 +347,7 @@ TEST_F(CliExe, EachReportIsJournalledAndCheckRecordsFindsAChangedOne) {
     EXPECT_NE(lines[0].find(",\"previous\":\"" + std::string(64, '0') + "\"}"), std::string::npos) << lines[0];
     const TResult held = Run({"check-records", Path("records")});
     EXPECT_EQ(held.ExitCode, 0) << held.Out << held.Err;
-    EXPECT_EQ(held.Out, "2 records, journal of 2 lines: all hold.\n");
+    EXPECT_EQ(OutputLines(held.Out), std::vector<std::string>{"2 records, journal of 2 lines: all hold."});
 
     // The first line's report, one byte changed.
     const std::string name = nlohmann::json::parse(lines[0])["record"];
