@@ -106,48 +106,47 @@ std::string Sanitization(const TJson &record, const char *key, const char *metho
     return !own.empty() || methodKey == nullptr ? own : Text(record["method"], methodKey);
 }
 
+// The regions asked: the media's list where the record has one, else the regions' names.
+const TJson &Regions(const TJson &record) {
+    if (record.contains("media") && record["media"].is_object() && record["media"].contains("regions") &&
+        record["media"]["regions"].is_array())
+        return record["media"]["regions"];
+    return record["regions"];
+}
+
 TCertificate Certificate(const TJson &record, const std::string &reportName, const std::string &digest,
                          const std::string &journalLine) {
     TCertificate certificate;
     certificate.Title = "Certificate of Sanitization";
     certificate.Subject = Text(record, "device") + ", serial " + Text(record, "serial_text_before") + ": " +
                           Text(record, "result");
-    TJson regions = record.contains("media") && record["media"].is_object() && record["media"].contains("regions")
-                        ? record["media"]["regions"]
-                        : record["regions"];
-    if (!regions.is_array())
-        regions = record["regions"];
+    TCertificateSection sanitization{"Sanitization",
+                                     {{"Category", Sanitization(record, "category", nullptr)},
+                                      {"Method", Sanitization(record, "method", "name")},
+                                      {"Verification", Sanitization(record, "verification", "verification")},
+                                      {"Result", Text(record, "result")}}};
+    // A failure line only where there is one.
+    if (!Text(record, "failure").empty())
+        sanitization.Fields.push_back({"Failure", Text(record, "failure")});
+    sanitization.Fields.push_back({"Start", Text(record, "start_time")});
+    sanitization.Fields.push_back({"End", Text(record, "end_time")});
     certificate.Sections = {
-        {"Organisation",
-         {{"Organisation", Text(record, "organisation")}, {"Location", Text(record, "location")}}},
+        {"Organisation", {{"Organisation", Text(record, "organisation")}, {"Location", Text(record, "location")}}},
         {"Media",
          {{"Device", Text(record, "device")},
           {"Serial text", Serials(record)},
           {"Media", Media(record)},
-          {"Regions", RegionNames(regions)},
+          {"Regions", RegionNames(Regions(record))},
           {"Asset tag", Text(record, "asset_tag")}}},
-        {"Sanitization",
-         {{"Category", Sanitization(record, "category", nullptr)},
-          {"Method", Sanitization(record, "method", "name")},
-          {"Verification", Sanitization(record, "verification", "verification")},
-          {"Result", Text(record, "result")},
-          {"Failure", Text(record, "failure")},
-          {"Start", Text(record, "start_time")},
-          {"End", Text(record, "end_time")}}},
+        sanitization,
         {"People",
-         {{"Operator", Text(record, "operator")},
-          {"Verifier", Text(record, "verifier")},
-          {"Note", Text(record, "note")}}},
+         {{"Operator", Text(record, "operator")}, {"Verifier", Text(record, "verifier")}, {"Note", Text(record, "note")}}},
         {"Record",
          {{"Record id", Text(record, "record_id"), true},
           {"Report file", reportName},
           {"Report SHA-256", digest, true},
           {"Journal", journalLine}}},
     };
-    // A failure line only where there is one.
-    auto &sanitization = certificate.Sections[2].Fields;
-    if (Text(record, "failure").empty())
-        sanitization.erase(sanitization.begin() + 4);
     certificate.Signers = {"Operator", "Verifier"};
     certificate.Footer = "Made by vorlix-cli " + std::string(VorlixVersion) + " from " + reportName + " (" +
                          Text(record, "program") + " " + Text(record, "version") + ", " + Text(record, "command") +
@@ -193,7 +192,7 @@ int RunCertificate(const TCertificateOptions &options) {
     const TDestination report{"the report", path, false, TReplace::Never};
     if (const std::string problem = SameFileProblem(report, output); !problem.empty())
         return Refuse(problem);
-    std::string stem = name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0
+    const std::string stem = name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0
                            ? name.substr(0, name.size() - 5)
                            : name;
     const TWrittenFile written = WriteDestination(output, stem + "_certificate", ".html",
