@@ -45,12 +45,13 @@ protected:
     }
 };
 
-// A tmpfs of one page at Path(name) in a mount namespace of the test process's own, which
-// the program started next inherits. False (the case is skipped) where that is not allowed.
-bool MountSmallTmpfs(const std::string &folder, std::string &why) {
+// A tmpfs of one page (or of size) at Path(name) in a mount namespace of the test process's
+// own, which the program started next inherits. False (the case is skipped) where that is not
+// allowed.
+bool MountSmallTmpfs(const std::string &folder, std::string &why, const std::string &size = "4k") {
     fs::create_directory(folder);
     if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("vorlix-full", folder.c_str(), "tmpfs", 0, "size=4k") != 0) {
+        mount("vorlix-full", folder.c_str(), "tmpfs", 0, ("size=" + size).c_str()) != 0) {
         why = std::string("no private mount namespace with a tmpfs here: ") + std::strerror(errno);
         return false;
     }
@@ -122,6 +123,51 @@ TEST_F(TFileSafetyTest, AnEraseWhoseFinishedReportNoLongerFitsLeavesItsStartedRe
     EXPECT_FALSE(report.contains("exit_status"));
     // The erase itself went on: the record says it was started on this device.
     EXPECT_TRUE(AllZero(Sim.Eeprom(), BulkSpan));
+}
+
+TEST_F(TFileSafetyTest, ABatchWhoseDiskFillsUpKeepsTheListOfEveryUnitBefore) {
+    const std::string full = Path("full");
+    std::string why;
+    if (!MountSmallTmpfs(full, why, "28k"))
+        GTEST_SKIP() << why;
+    // Units one after another, until the reports, their journal and the list fill the disk.
+    std::string sequence;
+    for (int unit = 1; unit <= 9; ++unit)
+        sequence += (sequence.empty() ? "" : ",") + std::string(16, static_cast<char>('0' + unit));
+    Sim.Set("SEQUENCE", sequence);
+    const TCliResult result = Run({"erase", "--repeat", "--wait", "1", "--report", full});
+    std::vector<std::string> lists;
+    for (const std::string &name : FolderNames(full)) {
+        if (name.rfind("batch_", 0) == 0)
+            lists.push_back(name);
+    }
+    ASSERT_EQ(lists.size(), 1u) << result.Err;
+    const std::string listText = ReadFile(full + "/" + lists[0]);
+    std::vector<std::pair<std::string, std::string>> reports; // path and its bytes, read before the unmount
+    const QJsonArray units = QJsonDocument::fromJson(QByteArray::fromStdString(listText))["units"].toArray();
+    for (const QJsonValue &unit : units) {
+        const std::string report = unit["report"].toString().toStdString();
+        reports.emplace_back(report, report.empty() ? std::string() : ReadFile(report));
+    }
+    umount2(full.c_str(), MNT_DETACH);
+
+    EXPECT_EQ(result.ExitCode, 1) << result.Err;
+    EXPECT_NE(result.Err.find("No space left on device"), std::string::npos) << result.Err;
+    // The list is whole, and each unit in it is as its report says.
+    ASSERT_FALSE(QJsonDocument::fromJson(QByteArray::fromStdString(listText)).isNull()) << listText;
+    ASSERT_GE(units.size(), 1);
+    EXPECT_LT(units.size(), 9);
+    for (int i = 0; i < units.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QJsonObject unit = units[i].toObject();
+        EXPECT_EQ(unit["serial_text"].toString().toStdString().substr(0, 4), std::string(4, static_cast<char>('1' + i)));
+        if (unit["result"] == "erased") {
+            EXPECT_EQ(unit["report_sha256"].toString(),
+                      QCryptographicHash::hash(QByteArray::fromStdString(reports[i].second), QCryptographicHash::Sha256)
+                          .toHex());
+            EXPECT_NE(reports[i].second.find("\"result\": \"erased\""), std::string::npos);
+        }
+    }
 }
 
 TEST_F(TFileSafetyTest, FileSizeLimitFailsTheBackupBeforeTheFirstWrite) {
