@@ -337,6 +337,31 @@ TEST_F(CliExe, TheBatchErasesEachDeviceOfASequence) {
     EXPECT_EQ(units[1]["serial_text"], "AAAA-BBBB-CCCC-DDDD");
 }
 
+TEST_F(CliExe, TheCertificateOfAFinishedReportIsOneEscapedPage) {
+    ASSERT_EQ(Run({"erase", "--report", Path("r.json"), "--note", "<b>bay 4</b>"}).ExitCode, 0);
+    // The fields of a record that the program does not write yet, added here.
+    nlohmann::json record = Json(Path("r.json"));
+    if (!record.contains("schema"))
+        record["schema"] = "vorlix-record/1";
+    if (!record.contains("record_id"))
+        record["record_id"] = "3f1c2a9e-5b7d-4e8f-9a0b-1c2d3e4f5a6b";
+    WriteFileBytes(Path("amended.json"), record.dump(4));
+    const TResult made = Run({"certificate", Path("amended.json"), "--output", Path("cert.html")});
+    EXPECT_EQ(made.ExitCode, 0) << made.Err;
+    const std::string html = ReadFileBytes(Path("cert.html"));
+    EXPECT_NE(html.find("Certificate of Sanitization"), std::string::npos);
+    EXPECT_NE(html.find("&lt;b&gt;bay 4&lt;/b&gt;"), std::string::npos);
+    EXPECT_NE(html.find("not in a journal"), std::string::npos);
+    EXPECT_NE(html.find(record["record_id"].get<std::string>()), std::string::npos);
+
+    record["result"] = "started";
+    WriteFileBytes(Path("started.json"), record.dump(4));
+    const TResult refused = Run({"certificate", Path("started.json"), "--output", Path("started.html")});
+    EXPECT_EQ(refused.ExitCode, 2);
+    EXPECT_NE(refused.Err.find("its result is \"started\""), std::string::npos) << refused.Err;
+    EXPECT_EQ(GetFileAttributesW(Wide(Path("started.html")).c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 TEST_F(CliExe, EachReportIsJournalledAndCheckRecordsFindsAChangedOne) {
     CreateDirectoryW(Wide(Path("records")).c_str(), nullptr);
     ASSERT_EQ(Run({"erase", "--report", Path("records")}).ExitCode, 0);
