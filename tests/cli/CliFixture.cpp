@@ -2,8 +2,10 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QProcess>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -71,7 +73,51 @@ QJsonObject ReportRegion(const QJsonObject &report, const char *name) {
     return {};
 }
 
+std::vector<std::string> RecordFiles(const std::string &folder) {
+    std::vector<std::string> records;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (!it->is_regular_file(error) || it->path().extension() != ".json")
+            continue;
+        // A report of a test's own making (a station file, an earlier file a name must not
+        // replace) is no record; one that has lost its schema or id still is.
+        const QJsonObject json = ReadJson(it->path().string());
+        if (json.contains("schema") || (json.contains("command") && json.contains("result")))
+            records.push_back(it->path().string());
+    }
+    std::sort(records.begin(), records.end());
+    return records;
+}
+
+std::string RecordProblems(const std::vector<std::string> &files) {
+#ifdef VORLIX_RECORD_VALIDATOR
+    if (files.empty())
+        return {};
+    QStringList arguments{VORLIX_RECORD_VALIDATOR, VORLIX_RECORD_SCHEMA};
+    for (const std::string &file : files)
+        arguments.append(QString::fromStdString(file));
+    QProcess validator;
+    validator.setProcessChannelMode(QProcess::MergedChannels);
+    validator.start(VORLIX_PYTHON3, arguments);
+    if (!validator.waitForFinished(60000))
+        return "the validator did not finish: " + validator.errorString().toStdString();
+    if (validator.exitStatus() == QProcess::NormalExit && validator.exitCode() == 0)
+        return {};
+    return "exit " + std::to_string(validator.exitCode()) + ": " + validator.readAll().toStdString();
+#else
+    (void)files;
+    return {};
+#endif
+}
+
 TCliTest::TCliTest() { Sim.WriteImage(Initial); }
+
+void TCliTest::TearDown() {
+    const std::string &image = Sim.ImagePath();
+    const std::string problems = RecordProblems(RecordFiles(image.substr(0, image.rfind('/'))));
+    EXPECT_EQ(problems, "") << "a record does not hold to the record's schema";
+}
 
 std::string TCliTest::Path(const std::string &name) const {
     const std::string &image = Sim.ImagePath();
