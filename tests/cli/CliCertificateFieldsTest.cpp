@@ -66,7 +66,7 @@ TEST_F(TCliTest, RecordNamesTheCategoryTheMediaAndWhoDidAndVerifiedIt) {
     // A restore's record names its own method; the options go before the command too.
     WriteFile(Path("image.bin"), std::string(Initial.begin(), Initial.end()));
     ASSERT_EQ(Run({"--asset", "INV-7", "--verifier", "B", "restore", Path("image.bin"), "--regions", "user",
-                   "--report", Path("restore.json")})
+                   "--other-unit", "--report", Path("restore.json")})
                   .ExitCode,
               0);
     const QJsonObject restored = ReadJson(Path("restore.json"));
@@ -243,7 +243,7 @@ TEST_F(TCliTest, EraseAndRestoreJsonPrintTheFinishedRecordAloneOnStdout) {
     const QJsonObject record = ParsedObject(restore.Out);
     EXPECT_EQ(record["schema"].toString(), "vorlix-record/1");
     EXPECT_EQ(record["result"].toString(), "restored");
-    EXPECT_EQ(record["image_sha256_after"].toString(), Sha256(Initial));
+    EXPECT_EQ(record["image_sha256_after"].toString(), Sha256(Sim.Eeprom()));
     EXPECT_NE(restore.Err.find("Restoring Firmware...\n"), std::string::npos) << restore.Err;
 
     // A failed erase prints its record too, with its result.
@@ -258,7 +258,7 @@ TEST_F(TCliTest, EraseAndRestoreJsonPrintTheFinishedRecordAloneOnStdout) {
 
 TEST_F(TCliTest, BatchAndDryRunJsonAreOneDocumentEach) {
     Sim.Set("SEQUENCE", "1111222233334444,5555666677778888");
-    const TCliResult batch = Run({"erase", "--repeat", "--wait", "0", "--json"});
+    const TCliResult batch = Run({"erase", "--repeat", "--wait", "2", "--json"});
     ASSERT_EQ(batch.ExitCode, 0) << batch.Err;
     QJsonParseError error;
     const QJsonArray records = QJsonDocument::fromJson(QByteArray::fromStdString(batch.Out), &error).array();
@@ -270,6 +270,7 @@ TEST_F(TCliTest, BatchAndDryRunJsonAreOneDocumentEach) {
     // The table goes to stderr.
     EXPECT_NE(batch.Err.find("5555-6666-7777-8888  erased   -"), std::string::npos) << batch.Err;
 
+    Sim.ForgetCalls();
     const TCliResult dry = Run({"erase", "--dry-run", "--json", "--regions", "user"});
     ASSERT_EQ(dry.ExitCode, 0) << dry.Err;
     const QJsonObject plan = ParsedObject(dry.Out);

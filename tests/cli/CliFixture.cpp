@@ -1,10 +1,12 @@
 #include "tests/cli/CliFixture.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QProcess>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -94,17 +96,32 @@ std::string RecordProblems(const std::vector<std::string> &files) {
 #ifdef VORLIX_RECORD_VALIDATOR
     if (files.empty())
         return {};
+    // Under names of their own: a record's file name may be any bytes, which the validator's
+    // command line (through Qt's UTF-8) would not keep.
+    namespace fs = std::filesystem;
+    const fs::path copies =
+        fs::temp_directory_path() / ("vorlix-records-" + std::to_string(QCoreApplication::applicationPid()) + "-" +
+                                     std::to_string(reinterpret_cast<std::uintptr_t>(&files)));
+    fs::create_directories(copies);
     QStringList arguments{VORLIX_RECORD_VALIDATOR, VORLIX_RECORD_SCHEMA};
-    for (const std::string &file : files)
-        arguments.append(QString::fromStdString(file));
+    std::string names;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string copy = (copies / (std::to_string(i) + ".json")).string();
+        WriteFile(copy, ReadFile(files[i]));
+        arguments.append(QString::fromStdString(copy));
+        names += copy + " is " + files[i] + "\n";
+    }
     QProcess validator;
     validator.setProcessChannelMode(QProcess::MergedChannels);
     validator.start(VORLIX_PYTHON3, arguments);
-    if (!validator.waitForFinished(60000))
+    const bool finished = validator.waitForFinished(60000);
+    const std::string said = validator.readAll().toStdString();
+    fs::remove_all(copies);
+    if (!finished)
         return "the validator did not finish: " + validator.errorString().toStdString();
     if (validator.exitStatus() == QProcess::NormalExit && validator.exitCode() == 0)
         return {};
-    return "exit " + std::to_string(validator.exitCode()) + ": " + validator.readAll().toStdString();
+    return "exit " + std::to_string(validator.exitCode()) + ": " + said + names;
 #else
     (void)files;
     return {};

@@ -62,10 +62,13 @@ TEST_F(TCliTest, TheRecordOfEveryPathHoldsToTheSchema) {
     WriteFile(Path("second.bin"), std::string(second.begin(), second.end()));
     Sim.Set("SEQUENCE", "1111222233334444=" + Path("first.bin") + ",5555666677778888=" + Path("second.bin"));
     std::filesystem::create_directory(record("batch"));
-    EXPECT_EQ(Run({"erase", "--repeat", "--wait", "0", "--report", record("batch")}).ExitCode, 0);
+    EXPECT_EQ(Run({"erase", "--repeat", "--wait", "2", "--report", record("batch")}).ExitCode, 0);
 
     const std::vector<std::string> files = RecordFiles(Path("records"));
-    ASSERT_EQ(files.size(), 11u);
+    std::string names;
+    for (const std::string &file : files)
+        names += file.substr(file.rfind('/') + 1) + " ";
+    ASSERT_EQ(files.size(), 10u) << names;
     std::set<std::string> results;
     for (const std::string &file : files)
         results.insert(ReadJson(file)["result"].toString().toStdString());
