@@ -181,13 +181,8 @@ TEST_F(TStationTest, OrganisationLocationAndOperatorComeFromTheStationFile) {
 TEST_F(TStationTest, TheDefaultPlaceIsReadAndAMissingDefaultFileIsNone) {
     std::filesystem::create_directories(Path("config/vorlix"));
     Station("config/vorlix/station.json", R"({"location": "Dock 9"})");
-#ifdef _WIN32
-    const TEnvironment place{{"APPDATA", Path("config")}};
-    const TEnvironment none{{"APPDATA", Path("elsewhere")}};
-#else
     const TEnvironment place{{"XDG_CONFIG_HOME", Path("config")}};
     const TEnvironment none{{"XDG_CONFIG_HOME", Path("elsewhere")}};
-#endif
     ASSERT_EQ(Run({"erase", "--report", Path("r.json")}, place).ExitCode, 0);
     EXPECT_EQ(ReadJson(Path("r.json"))["location"].toString(), "Dock 9");
     const TCliResult missing = Run({"erase", "--report", Path("m.json")}, none);
