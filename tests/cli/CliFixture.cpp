@@ -6,6 +6,7 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -128,7 +129,12 @@ std::string RecordProblems(const std::vector<std::string> &files) {
 #endif
 }
 
-TCliTest::TCliTest() { Sim.WriteImage(Initial); }
+TCliTest::TCliTest() {
+    Sim.WriteImage(Initial);
+    // The station settings of the user who runs the tests are none of theirs: the default place
+    // is an empty one in the test's folder, unless a test names another.
+    setenv("XDG_CONFIG_HOME", Path("config").c_str(), 1);
+}
 
 void TCliTest::TearDown() {
     const std::string &image = Sim.ImagePath();
