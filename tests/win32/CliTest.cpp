@@ -297,7 +297,11 @@ TEST_F(CliExe, TheRecordTakesTheStationFromAppDataAndJsonPrintsIt) {
     const TResult result =
         Run({"erase", "--report", Path("report.json"), "--json", "--asset", "INV-9", "--verifier", "A. Smith"});
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
-    EXPECT_EQ(result.Out, ReadFileBytes(Path("report.json")));
+    // The record as the file holds it; stdout, a text stream as for every command, ends its lines
+    // with CR LF.
+    std::string out = result.Out;
+    out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
+    EXPECT_EQ(out, ReadFileBytes(Path("report.json")));
     EXPECT_NE(result.Err.find("Done."), std::string::npos) << result.Err;
     const nlohmann::json report = nlohmann::json::parse(result.Out);
     EXPECT_EQ(report["schema"], "vorlix-record/1");
