@@ -1,8 +1,10 @@
 #pragma once
 
-// A record's id: a random UUID (version 4), lower-case, 8-4-4-4-12 hex digits, from the
-// system's random source. Empty when the system gave no random bytes.
+// The id of one record: a random UUID (version 4, RFC 9562), 36 lower-case characters in the
+// 8-4-4-4-12 form, from the system's random source, so that two records of one unit are told
+// apart by more than their file names.
 
 #include <string>
 
+// Empty when the system's random source refused.
 std::string NewRecordId();

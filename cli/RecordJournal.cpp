@@ -86,6 +86,13 @@ std::string FolderOf(const std::string &path) {
 
 std::string JournalPath(const std::string &folder) { return PathInFolder(folder, JournalFileName); }
 
+std::string JournalFolderProblem(const std::string &journalFolder) {
+    if (journalFolder.empty())
+        return {};
+    const std::string problem = FolderProblem(journalFolder);
+    return problem.empty() ? std::string() : "the journal's folder " + journalFolder + ": " + problem;
+}
+
 std::string JournalLineText(const std::string &recordFileName, const std::string &recordId,
                             const std::string &sha256, const std::string &previous) {
     // Keys in this order, compact: the line is the record of the journal, read by programs

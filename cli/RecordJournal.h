@@ -23,6 +23,11 @@ extern const std::string NoPreviousLine;
 // The journal file in folder.
 std::string JournalPath(const std::string &folder);
 
+// Empty when a journal can be kept in journalFolder (empty: beside the report, checked with the
+// report's own destination); otherwise the message that refuses the request, before the device
+// is touched.
+std::string JournalFolderProblem(const std::string &journalFolder);
+
 // One line's text without its newline: {"record":...,"record_id":...,"sha256":...,"previous":...}.
 std::string JournalLineText(const std::string &recordFileName, const std::string &recordId,
                             const std::string &sha256, const std::string &previous);

@@ -27,50 +27,21 @@ const char *const Note = "<script>alert(\"owned\")</script> & rack 4 'bay 2'";
 
 class TCertificateTest : public TCliTest {
 protected:
-    // A finished erase report made by vorlix-cli on the simulated device, in a folder of its
-    // own with its journal. The fields of a record that this program does not write yet (or
-    // writes only when given: organisation and location from the station's settings, the asset
-    // tag and the verifier) are added to its JSON, and the journal then holds the amended file.
+    // A finished erase report made by vorlix-cli on the simulated device, with every field a
+    // certificate shows, in a folder of its own with its journal.
     std::string MakeRecord(const std::string &folderName = "records") {
         const std::string folder = Path(folderName);
         fs::create_directory(folder);
-        const TCliResult erase = Run({"erase", "--report", folder, "--operator", "J. Doe", "--note", Note});
+        WriteFile(Path("station.json"), R"({"organisation": "Acme Recycling Ltd.", "location": "Hall 3, Bremen"})");
+        const TCliResult erase = Run({"erase", "--report", folder, "--station", Path("station.json"), "--operator",
+                                      "J. Doe", "--verifier", "R. Roe", "--asset", "INV-0042", "--note", Note});
         EXPECT_EQ(erase.ExitCode, 0) << erase.Err;
         std::string name;
         for (const auto &entry : fs::directory_iterator(folder)) {
             if (entry.path().extension() == ".json")
                 name = entry.path().filename().string();
         }
-        const std::string path = folder + "/" + name;
-        QJsonObject record = ReadJson(path);
-        const QJsonObject additions{
-            {"schema", "vorlix-record/1"},
-            {"record_id", "3f1c2a9e-5b7d-4e8f-9a0b-1c2d3e4f5a6b"},
-            {"organisation", "Acme Recycling Ltd."},
-            {"location", "Hall 3, Bremen"},
-            {"asset_tag", "INV-0042"},
-            {"verifier", "R. Roe"},
-            {"sanitization", QJsonObject{{"category", "clear"},
-                                         {"method", record["method"].toObject()["name"]},
-                                         {"verification", record["method"].toObject()["verification"]}}},
-            {"media", QJsonObject{{"type", "EEPROM"}, {"size_bytes", 8192}, {"regions", QJsonArray{"bulk", "user"}}}},
-        };
-        bool amended = false;
-        for (auto it = additions.begin(); it != additions.end(); ++it) {
-            if (!record.contains(it.key())) {
-                record[it.key()] = it.value();
-                amended = true;
-            }
-        }
-        if (amended) {
-            const std::string bytes = QJsonDocument(record).toJson().toStdString();
-            WriteFile(path, bytes);
-            WriteFile(folder + "/journal.jsonl", "{\"record\":\"" + name + "\",\"record_id\":\"" +
-                                                     record["record_id"].toString().toStdString() + "\",\"sha256\":\"" +
-                                                     Sha256(bytes) + "\",\"previous\":\"" + std::string(64, '0') +
-                                                     "\"}\n");
-        }
-        return path;
+        return folder + "/" + name;
     }
 };
 
@@ -89,7 +60,7 @@ TEST_F(TCertificateTest, ShowsEveryFieldOfTheRecordEscapedOnOneSelfContainedPage
           std::string("overwrite"), std::string("each region read back after its last pass and compared with zeros"),
           std::string("erased"), record["start_time"].toString().toStdString(),
           record["end_time"].toString().toStdString(), std::string("J. Doe"), std::string("R. Roe"),
-          std::string("INV-0042"), std::string("3f1c2a9e-5b7d-4e8f-9a0b-1c2d3e4f5a6b"),
+          std::string("INV-0042"), record["record_id"].toString().toStdString(),
           fs::path(report).filename().string(), Sha256(ReadFile(report)), std::string("journal.jsonl, line 1"),
           std::string("EEPROM, 8192 bytes"), std::string("bulk, user"), std::string("Signature")})
         EXPECT_NE(html.find(text), std::string::npos) << text;
@@ -119,6 +90,8 @@ TEST_F(TCertificateTest, AbsentFieldsAreSaidToBeAbsentAndNoJournalIsNamedAsNone)
                   std::string::npos)
             << label;
     EXPECT_NE(html.find("<th>Method</th><td>overwrite</td>"), std::string::npos);
+    // Made without the fields a record must have: not left for the schema's check.
+    fs::remove(bare);
 }
 
 TEST_F(TCertificateTest, ARecordThatIsNotAFinishedOneIsRefusedNamingTheFileAndWhy) {
@@ -167,6 +140,8 @@ TEST_F(TCertificateTest, ARecordThatIsNotAFinishedOneIsRefusedNamingTheFileAndWh
         EXPECT_EQ(refused.ExitCode, 2);
         EXPECT_NE(refused.Err.find("vorlix-cli: " + file + ": " + test.Why), std::string::npos) << refused.Err;
         EXPECT_FALSE(FileExists(Path("bad.html")));
+        // Made wrong on purpose: not left for the schema's check of the records the program made.
+        fs::remove(file);
     }
     const TCliResult missing = Run({"certificate", Path("none.json"), "--output", Path("none.html")});
     EXPECT_EQ(missing.ExitCode, 2);
@@ -268,7 +243,7 @@ TEST_F(TCertificateTest, ChromiumPrintsItOnOnePageOfA4AndOfLetterWithEveryField)
               std::string("clear"), std::string("overwrite"), std::string("compared with zeros"), std::string("erased"),
               record["start_time"].toString().toStdString(), record["end_time"].toString().toStdString(),
               std::string("J. Doe"), std::string("R. Roe"), std::string("INV-0042"),
-              std::string("3f1c2a9e-5b7d-4e8f-9a0b-1c2d3e4f5a6b"), fs::path(report).filename().string(),
+              record["record_id"].toString().toStdString(), fs::path(report).filename().string(),
               Sha256(ReadFile(report)), std::string("journal.jsonl, line 1"), std::string(Note),
               std::string("Signature")})
             EXPECT_NE(text.find(Collapsed(field)), std::string::npos) << field << "\n" << text;

@@ -213,6 +213,27 @@ TEST_F(TJournalTest, CheckRecordsFindsEachChangeDeletionAndTornLine) {
         EXPECT_EQ(check.ExitCode, tampering.ExitCode) << check.Out << check.Err;
         for (const std::string &said : tampering.Said)
             EXPECT_NE(check.Out.find(said), std::string::npos) << said << "\n" << check.Out;
+        // A tampered record is no record the program made: it is not left for the schema's check.
+        fs::remove_all(folder);
+    }
+}
+
+TEST_F(TJournalTest, AStationsJournalFolderThatIsNotThereIsRefusedBeforeTheDevice) {
+    WriteFile(Path("station.json"), "{\"journal_folder\": \"" + Path("nowhere") + "\"}");
+    for (const std::vector<std::string> &command :
+         {std::vector<std::string>{"erase"}, std::vector<std::string>{"restore", Path("image.bin"), "--regions", "user"}}) {
+        SCOPED_TRACE(command[0]);
+        WriteFile(Path("image.bin"), std::string(Initial.begin(), Initial.end()));
+        std::vector<std::string> arguments = command;
+        for (const char *argument : {"--station", "STATION", "--report", "REPORT"})
+            arguments.push_back(argument);
+        arguments[arguments.size() - 3] = Path("station.json");
+        arguments[arguments.size() - 1] = Path(command[0] + ".json");
+        const TCliResult refused = Run(arguments);
+        EXPECT_EQ(refused.ExitCode, 2);
+        EXPECT_NE(refused.Err.find("the journal's folder " + Path("nowhere") + ": "), std::string::npos) << refused.Err;
+        EXPECT_TRUE(Writes().empty());
+        EXPECT_FALSE(FileExists(Path(command[0] + ".json")));
     }
 }
 
