@@ -36,6 +36,12 @@ void WriteFinishedReport(const std::string &path, TErasureReport &report, TDevic
         run.ExitStatus = ExitFailed;
 }
 
+void PrintFinishedReport(TErasureReport &report, TDeviceRun &run) {
+    report.ExitStatus = run.ExitStatus;
+    if (!WriteOut(ReportJson(report)) && run.ExitStatus == ExitDone)
+        run.ExitStatus = ExitFailed;
+}
+
 } // namespace
 
 std::string RunFileStem(const TErasureReport &report) {
@@ -61,7 +67,8 @@ TDeviceRun RunOnDevice(THeldDevice &device, TErasureReport report,
     TDeviceRun run;
     run.SerialText = record.SerialText;
     std::string reportPath;
-    if (!reportDestination.Path.empty()) {
+    // A report on stdout is printed once, finished.
+    if (!reportDestination.Path.empty() && !ToStandardOutput(reportDestination)) {
         reportPath = WriteStartedReport(reportDestination, report);
         if (reportPath.empty()) {
             run.Result = "failed";
@@ -106,6 +113,8 @@ TDeviceRun RunOnDevice(THeldDevice &device, TErasureReport report,
     report.FailureLine = failureLine;
     if (!reportPath.empty())
         WriteFinishedReport(reportPath, report, run);
+    else if (ToStandardOutput(reportDestination))
+        PrintFinishedReport(report, run);
     return run;
 }
 
