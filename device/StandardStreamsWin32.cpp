@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <initializer_list>
+
 namespace {
 
 // A handle the process was given but does not hold (a parent's that was not inherited) is
