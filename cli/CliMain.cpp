@@ -227,7 +227,7 @@ void AddReportOption(CLI::App &command, TArguments &arguments) {
     command
         .add_option("--report", arguments.Report,
                     "Write a JSON report to the new file PATH (never replaced); for a folder (or PATH/), a new file "
-                    "named from the serial text, the command and the start time.")
+                    "named from the serial text, the command and the start time; - prints it on stdout.")
         ->type_name("PATH");
 }
 
