@@ -392,10 +392,11 @@ TEST_F(CliExe, LongPathFormWritesTheDumpAndTheBackup) {
     const std::string bytes = ReadFileBytes(Path("dump.bin"));
     EXPECT_EQ(TImage(bytes.begin(), bytes.end()), Initial);
 
-    CreateDirectoryW(Wide(Path("backups")).c_str(), nullptr);
     const TResult erase =
-        Run({"erase", "--regions", "user", "--backup", folder + "\\backups\\", "--report", folder + "\\r.json"});
+        Run({"erase", "--regions", "user", "--backup", folder + "\\unit.bin", "--report", folder + "\\r.json"});
     EXPECT_EQ(erase.ExitCode, 0) << erase.Err;
+    const std::string backup = ReadFileBytes(Path("unit.bin"));
+    EXPECT_EQ(TImage(backup.begin(), backup.end()), Initial);
     EXPECT_EQ(Json(Path("r.json"))["result"], "erased");
     EXPECT_TRUE(AllZero(Sim.Eeprom(), 7680, 512));
 }
