@@ -111,7 +111,9 @@ bool Same(const TImage &a, const TImage &b, std::size_t first, std::size_t lengt
 // vorlix-cli.exe, its stdout and stderr going to files that the test reads once it ended.
 class TCliRun {
 public:
-    TCliRun(const std::string &folder, const std::vector<std::string> &arguments, DWORD flags = 0)
+    // Without stdout the program starts with no standard output handle at all.
+    TCliRun(const std::string &folder, const std::vector<std::string> &arguments, DWORD flags = 0,
+            bool withoutStdout = false)
         : outPath_(folder + "\\stdout.txt"), errPath_(folder + "\\stderr.txt") {
         std::wstring commandLine = L"\"" + Wide(VORLIX_CLI) + L"\"";
         for (const std::string &argument : arguments)
@@ -125,7 +127,7 @@ public:
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESTDHANDLES;
         startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-        startup.hStdOutput = out_;
+        startup.hStdOutput = withoutStdout ? nullptr : out_;
         startup.hStdError = err_;
         if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup,
                             &process_))
@@ -442,6 +444,15 @@ TEST_F(CliExe, AnOptionsValueIsNeverAnotherOption) {
     EXPECT_NE(twice.Err.find("--regions is given more than once"), std::string::npos) << twice.Err;
     EXPECT_TRUE(Sim.CallLog().empty());
     EXPECT_EQ(Sim.Eeprom(), Initial);
+}
+
+TEST_F(CliExe, WithoutAStandardOutputHandleTheLinesGoNowhereAndTheStatusIs1) {
+    const TResult result = TCliRun(Folder(), {"info"}, 0, true).Finish();
+    EXPECT_EQ(result.ExitCode, 1) << result.Err;
+    EXPECT_NE(result.Err.find("vorlix-cli: standard output: "), std::string::npos) << result.Err;
+    EXPECT_EQ(Sim.Eeprom(), Initial);
+    const std::string log = ReadFileBytes(Folder() + "\\calls.log");
+    EXPECT_EQ(log.find("Found TARQO"), std::string::npos) << log;
 }
 
 } // namespace
