@@ -1,11 +1,13 @@
 #include "win32/WindowFont.h"
 
+#include "session/WindowLayout.h"
+#include "win32/WindowDpi.h"
+
 #include <cstring>
 
 namespace {
 
 constexpr const char *PreferredFace = "MS Sans Serif";
-constexpr LONG FontHeight = -11;
 
 int CALLBACK NoteFace(const LOGFONTA *, const TEXTMETRICA *, DWORD, LPARAM found) {
     *reinterpret_cast<bool *>(found) = true;
@@ -26,7 +28,7 @@ bool FaceInstalled(const char *face) {
 
 } // namespace
 
-HFONT CreateWindowFont() {
+HFONT CreateWindowFont(int dpi) {
     LOGFONTA font{};
     if (FaceInstalled(PreferredFace)) {
         std::strncpy(font.lfFaceName, PreferredFace, LF_FACESIZE - 1);
@@ -37,7 +39,7 @@ HFONT CreateWindowFont() {
         SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
         font = metrics.lfMessageFont;
     }
-    font.lfHeight = FontHeight;
+    font.lfHeight = ScaledForDpi(WindowFontHeight, dpi);
     font.lfWidth = 0;
     font.lfWeight = FW_NORMAL;
     return CreateFontIndirectA(&font);
