@@ -35,6 +35,13 @@ std::string WindowText(HWND window) {
     return text;
 }
 
+constexpr const char *PNPCaption = "&Plug && Play (CAUTION)";
+constexpr const char *FirmCaption = "&Bulk Area (Recommended)";
+constexpr const char *SNCaption = "&Serial Number (Not Recommended)";
+constexpr const char *UserCaption = "&User Area (Recommended)";
+constexpr const char *EraseCaption = "Erase Checked Regions";
+constexpr const char *DumpCaption = "Display contents of EEPROM";
+
 HMENU AsMenu(int id) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)); }
 
 HICON ProgramIcon(int size) {
@@ -95,20 +102,18 @@ bool TForm1::Create() {
     SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TForm1::WindowProc));
     CreateControls();
     LayOut();
+    ApplyFontForDpi();
     return true;
 }
 
 void TForm1::CreateControls() {
-    font_ = CreateWindowFont(dpi_);
     HINSTANCE instance = GetModuleHandleA(nullptr);
     // Made in tab order: the dialog manager moves the focus in the order the controls were made.
     // Each goes to its place at 96 DPI first; LayOut then places them all for the window's DPI.
     const auto make = [&](DWORD exStyle, const char *windowClass, const char *caption, DWORD style, int id,
                           const TPlace &at) {
-        HWND control = CreateWindowExA(exStyle, windowClass, caption, WS_CHILD | style, at.Left, at.Top, at.Width,
-                                       at.Height, window_, AsMenu(id), instance, nullptr);
-        SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-        return control;
+        return CreateWindowExA(exStyle, windowClass, caption, WS_CHILD | style, at.Left, at.Top, at.Width, at.Height,
+                               window_, AsMenu(id), instance, nullptr);
     };
     const TWindowPlaces &places = OpeningPlaces;
     const DWORD paneStyle = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
@@ -118,31 +123,90 @@ void TForm1::CreateControls() {
     HWND deviceMemo =
         make(PaneEdge, "EDIT", EditText(CautionText).c_str(), paneStyle, ControlId::DeviceMemo, places.DeviceMemo);
     SendMessageA(deviceMemo, EM_SETLIMITTEXT, 0, 0);
-    SendMessageA(deviceMemo, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(1, 0));
 
     const DWORD boxStyle = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
-    make(0, "BUTTON", "&Plug && Play (CAUTION)", boxStyle, ControlId::PNPCheck, places.PNPCheck);
-    make(0, "BUTTON", "&Bulk Area (Recommended)", boxStyle, ControlId::FirmCheck, places.FirmCheck);
-    make(0, "BUTTON", "&Serial Number (Not Recommended)", boxStyle, ControlId::SNCheck, places.SNCheck);
-    make(0, "BUTTON", "&User Area (Recommended)", boxStyle, ControlId::UserCheck, places.UserCheck);
+    make(0, "BUTTON", PNPCaption, boxStyle, ControlId::PNPCheck, places.PNPCheck);
+    make(0, "BUTTON", FirmCaption, boxStyle, ControlId::FirmCheck, places.FirmCheck);
+    make(0, "BUTTON", SNCaption, boxStyle, ControlId::SNCheck, places.SNCheck);
+    make(0, "BUTTON", UserCaption, boxStyle, ControlId::UserCheck, places.UserCheck);
     SendMessageA(Control(ControlId::FirmCheck), BM_SETCHECK, BST_CHECKED, 0);
     SendMessageA(Control(ControlId::UserCheck), BM_SETCHECK, BST_CHECKED, 0);
 
     const DWORD buttonStyle = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-    make(0, "BUTTON", "Erase Checked Regions", buttonStyle, ControlId::butErase, places.butErase);
+    make(0, "BUTTON", EraseCaption, buttonStyle, ControlId::butErase, places.butErase);
     make(0, "BUTTON", "Close", buttonStyle, ControlId::butClose, places.butClose);
 
     const TPlace &debug = places.memoDebug;
     memoDebug = TTextPane::Create(window_, ControlId::memoDebug,
                                   RECT{debug.Left, debug.Top, debug.Left + debug.Width, debug.Top + debug.Height},
                                   PaneEdge, WS_TABSTOP);
-    SendMessageA(memoDebug->Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
 
     // Placed by the window like the other controls; nothing ever writes to it.
     make(0, STATUSCLASSNAMEA, "", WS_VISIBLE | SBARS_SIZEGRIP | CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER,
          ControlId::StatusBar1, places.StatusBar1);
 
-    make(0, "BUTTON", "Display contents of EEPROM", buttonStyle, ControlId::butDump, places.butDump);
+    make(0, "BUTTON", DumpCaption, buttonStyle, ControlId::butDump, places.butDump);
+}
+
+void TForm1::SetDeviceMemoMargins() {
+    SendMessageA(Control(ControlId::DeviceMemo), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(1, 0));
+}
+
+void TForm1::SetFont(HFONT font) {
+    HFONT previous = font_;
+    font_ = font;
+    for (HWND child = GetWindow(window_, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+        SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+    // A new font gives an edit control the font's own margins.
+    SetDeviceMemoMargins();
+    if (previous != nullptr)
+        DeleteObject(previous);
+}
+
+void TForm1::ApplyFontForDpi() {
+    // At 96 DPI the layout's font, which the layout was made for. At any other, that font's
+    // height scaled; but a face's widths do not scale exactly with its height, so it is made a
+    // pixel smaller at a time until every caption and caution line fits its control.
+    constexpr int smallest = -8;
+    for (int smaller = 0;; ++smaller) {
+        SetFont(CreateWindowFont(dpi_, smaller));
+        if (dpi_ == USER_DEFAULT_SCREEN_DPI || ScaledForDpi(WindowFontHeight, dpi_) + smaller >= smallest ||
+            TextsFit())
+            return;
+    }
+}
+
+bool TForm1::TextsFit() const {
+    for (int id : {ControlId::PNPCheck, ControlId::FirmCheck, ControlId::SNCheck, ControlId::UserCheck,
+                   ControlId::butErase, ControlId::butClose, ControlId::butDump}) {
+        SIZE ideal{};
+        RECT place{};
+        GetClientRect(Control(id), &place);
+        // The size the caption needs, as the button itself reckons it (Common Controls 6).
+        if (SendMessageA(Control(id), BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal)) && ideal.cx > place.right)
+            return false;
+    }
+    // Each caution line with its trailing space within DeviceMemo's text area, as the edit
+    // control wraps a line whose space would reach past the edge.
+    HWND memo = Control(ControlId::DeviceMemo);
+    RECT area{};
+    SendMessageA(memo, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+    HDC dc = GetDC(memo);
+    HGDIOBJ previous = SelectObject(dc, font_);
+    bool fit = true;
+    const std::string caution = CautionText;
+    for (std::size_t start = 0; start < caution.size() && fit;) {
+        std::size_t end = caution.find('\n', start);
+        if (end == std::string::npos)
+            end = caution.size();
+        SIZE extent{};
+        GetTextExtentPoint32A(dc, caution.data() + start, static_cast<int>(end - start), &extent);
+        fit = extent.cx <= area.right - area.left;
+        start = end + 1;
+    }
+    SelectObject(dc, previous);
+    ReleaseDC(memo, dc);
+    return fit;
 }
 
 void TForm1::LayOut() {
@@ -169,17 +233,11 @@ void TForm1::LayOut() {
 
 void TForm1::ChangeDpi(int dpi, const RECT &suggested) {
     dpi_ = dpi;
-    // Every control takes the font for the new DPI before the old one goes.
-    HFONT previous = font_;
-    font_ = CreateWindowFont(dpi_);
-    for (HWND child = GetWindow(window_, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
-        SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
-    if (previous != nullptr)
-        DeleteObject(previous);
     SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
     // Also where the suggested frame leaves the client area as large as it was.
     LayOut();
+    ApplyFontForDpi();
 }
 
 bool TForm1::FormCreate() {

@@ -54,6 +54,12 @@ private:
     // Places every control for the window's DPI and its client area's size.
     void LayOut();
     void ChangeDpi(int dpi, const RECT &suggested);
+    // Gives every control font, and deletes the one they had.
+    void SetFont(HFONT font);
+    void SetDeviceMemoMargins();
+    // The font for the window's DPI that lets its texts fit their controls.
+    void ApplyFontForDpi();
+    bool TextsFit() const;
     HWND Control(int id) const { return GetDlgItem(window_, id); }
     // The character offsets of line n of DeviceMemo: its start and its end before the line break.
     bool DeviceLineRange(int n, DWORD &start, DWORD &end) const;

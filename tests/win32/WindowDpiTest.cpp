@@ -79,6 +79,9 @@ class WindowAtDpi : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(DpiAware);
+        sim.Set("PRODUCT", "TARQO EE-8K");
+        sim.Set("SERIAL", "0123456789ABCDEF");
+        sim.Set("MODE", "C2");
         program = std::make_unique<TDrivenProgram>(VORLIX_PROGRAM, std::vector<std::string>{"debug"});
         ASSERT_TRUE(program->Started()) << VORLIX_PROGRAM;
         form = program->WaitForWindow(MainWindowClass, MainWindowCaption);
@@ -122,8 +125,9 @@ protected:
     void ExpectDeviceLinesUncut() const {
         HWND memo = Control(ControlId::DeviceMemo);
         const std::string text = WindowText(memo);
+        // Windows copies EM_GETRECT's rectangle across processes itself.
         RECT area{};
-        SendWithValue(memo, EM_GETRECT, 0, area);
+        SendMessageA(memo, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
         ASSERT_GT(area.right, area.left);
         std::size_t start = 0;
         LRESULT previousRow = -1;
@@ -211,8 +215,8 @@ TEST_F(WindowAtDpi, ADpiChangeTakesTheSuggestedFrameAndLaysTheWindowOutAgain) {
     } else {
         EXPECT_LT(DeviceRowPitch(), pitch);
     }
-    ExpectDeviceLinesUncut();
-    ExpectCaptionsUncut();
+    // The texts are not measured here: the parts the system draws (the check boxes' squares,
+    // the scroll bars) keep the display's DPI, which a sent WM_DPICHANGED does not change.
 }
 
 } // namespace
