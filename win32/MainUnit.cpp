@@ -35,13 +35,6 @@ std::string WindowText(HWND window) {
     return text;
 }
 
-constexpr const char *PNPCaption = "&Plug && Play (CAUTION)";
-constexpr const char *FirmCaption = "&Bulk Area (Recommended)";
-constexpr const char *SNCaption = "&Serial Number (Not Recommended)";
-constexpr const char *UserCaption = "&User Area (Recommended)";
-constexpr const char *EraseCaption = "Erase Checked Regions";
-constexpr const char *DumpCaption = "Display contents of EEPROM";
-
 HMENU AsMenu(int id) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)); }
 
 HICON ProgramIcon(int size) {
@@ -125,15 +118,15 @@ void TForm1::CreateControls() {
     SendMessageA(deviceMemo, EM_SETLIMITTEXT, 0, 0);
 
     const DWORD boxStyle = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
-    make(0, "BUTTON", PNPCaption, boxStyle, ControlId::PNPCheck, places.PNPCheck);
-    make(0, "BUTTON", FirmCaption, boxStyle, ControlId::FirmCheck, places.FirmCheck);
-    make(0, "BUTTON", SNCaption, boxStyle, ControlId::SNCheck, places.SNCheck);
-    make(0, "BUTTON", UserCaption, boxStyle, ControlId::UserCheck, places.UserCheck);
+    make(0, "BUTTON", "&Plug && Play (CAUTION)", boxStyle, ControlId::PNPCheck, places.PNPCheck);
+    make(0, "BUTTON", "&Bulk Area (Recommended)", boxStyle, ControlId::FirmCheck, places.FirmCheck);
+    make(0, "BUTTON", "&Serial Number (Not Recommended)", boxStyle, ControlId::SNCheck, places.SNCheck);
+    make(0, "BUTTON", "&User Area (Recommended)", boxStyle, ControlId::UserCheck, places.UserCheck);
     SendMessageA(Control(ControlId::FirmCheck), BM_SETCHECK, BST_CHECKED, 0);
     SendMessageA(Control(ControlId::UserCheck), BM_SETCHECK, BST_CHECKED, 0);
 
     const DWORD buttonStyle = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-    make(0, "BUTTON", EraseCaption, buttonStyle, ControlId::butErase, places.butErase);
+    make(0, "BUTTON", "Erase Checked Regions", buttonStyle, ControlId::butErase, places.butErase);
     make(0, "BUTTON", "Close", buttonStyle, ControlId::butClose, places.butClose);
 
     const TPlace &debug = places.memoDebug;
@@ -145,7 +138,7 @@ void TForm1::CreateControls() {
     make(0, STATUSCLASSNAMEA, "", WS_VISIBLE | SBARS_SIZEGRIP | CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER,
          ControlId::StatusBar1, places.StatusBar1);
 
-    make(0, "BUTTON", DumpCaption, buttonStyle, ControlId::butDump, places.butDump);
+    make(0, "BUTTON", "Display contents of EEPROM", buttonStyle, ControlId::butDump, places.butDump);
 }
 
 void TForm1::SetDeviceMemoMargins() {
