@@ -19,6 +19,8 @@ packages=(
   g++-multilib qemu-user-static
   # Windows: signing the exes and the MSIs (osslsigncode) and its test's certificate (openssl).
   osslsigncode openssl
+  # Tests: the records' JSON Schema validator (Debian's, run by the system's python3).
+  python3-jsonschema
 )
 
 sudo=""
