@@ -261,7 +261,7 @@ int RunCli(const std::vector<std::string> &given) {
     const std::optional<std::size_t> position = CommandPosition(arguments);
     if (!position) {
         if (HasArgument(arguments, "--version")) {
-            std::printf("vorlix-cli %s\n", VorlixVersion);
+            std::printf("vorlix-cli %s\n%s\n", VorlixVersion, VorlixLicenceLine);
             return ExitDone;
         }
         if (!HasArgument(arguments, "--help") && !HasArgument(arguments, "-h") &&
@@ -281,7 +281,8 @@ int RunCli(const std::vector<std::string> &given) {
 
     CLI::App app(Description, "vorlix-cli");
     app.set_help_all_flag("--help-all", "Print the help of every command and exit.");
-    app.set_version_flag("--version", std::string("vorlix-cli ") + VorlixVersion, "Display version information.");
+    app.set_version_flag("--version", std::string("vorlix-cli ") + VorlixVersion + "\n" + VorlixLicenceLine,
+                         "Display version information.");
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     // A command's unknown option goes to the top, which names it in its error.
     app.fallthrough();
