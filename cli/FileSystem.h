@@ -20,6 +20,13 @@ TPathKind PathKind(const std::string &path);
 // not a folder, no permission, a read-only file system).
 std::string FolderProblem(const std::string &folder);
 
+// Makes the folder, its last component only (a missing parent is an error): empty when made,
+// otherwise the system's reason.
+std::string MakeFolder(const std::string &folder);
+
+// Removes the folder while it is empty; one that holds anything is left as it is.
+void RemoveEmptyFolder(const std::string &folder);
+
 // The folder's absolute path with links resolved (empty when it does not exist), so that two
 // spellings of one place compare equal; on Windows in one letter case.
 std::string CanonicalFolder(const std::string &folder);

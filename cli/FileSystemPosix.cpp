@@ -38,6 +38,16 @@ std::string FolderProblem(const std::string &folder) {
     return {};
 }
 
+std::string MakeFolder(const std::string &folder) {
+    if (mkdir(folder.c_str(), 0777) != 0)
+        return std::strerror(errno);
+    return {};
+}
+
+void RemoveEmptyFolder(const std::string &folder) {
+    rmdir(folder.c_str());
+}
+
 std::string CanonicalFolder(const std::string &folder) {
     char resolved[PATH_MAX];
     if (realpath(folder.c_str(), resolved) == nullptr)

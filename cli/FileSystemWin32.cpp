@@ -44,6 +44,16 @@ std::string FolderProblem(const std::string &folder) {
     return {};
 }
 
+std::string MakeFolder(const std::string &folder) {
+    if (!CreateDirectoryW(WideText(folder).c_str(), nullptr))
+        return SystemErrorText(GetLastError());
+    return {};
+}
+
+void RemoveEmptyFolder(const std::string &folder) {
+    RemoveDirectoryW(WideText(folder).c_str());
+}
+
 std::string CanonicalFolder(const std::string &folder) {
     const std::wstring wide = WideText(folder);
     if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES)
