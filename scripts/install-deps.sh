@@ -14,15 +14,16 @@ set -euo pipefail
 
 # Each purpose's packages, past those of the purposes before it.
 run=(
-  build-essential cmake ninja-build pkg-config
+  g++ cmake ninja-build pkg-config
   qt6-base-dev libgl-dev qt6-qpa-plugins
   libusb-1.0-0-dev udev
   fonts-liberation fonts-dejavu-core
 )
 headless=(
-  xvfb xauth scrot
+  xvfb xauth x11-apps netpbm
 )
 test=(
+  build-essential
   umockdev libumockdev-dev
   libgtest-dev
   libcli11-dev nlohmann-json3-dev libmd-dev
@@ -30,6 +31,7 @@ test=(
   g++-multilib qemu-user-static
 )
 windows=(
+  scrot
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 fonts-wine zip
   wixl msitools icoutils python3-pefile liblnk-utils
 )
