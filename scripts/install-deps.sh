@@ -29,6 +29,8 @@ test=(
   libcli11-dev nlohmann-json3-dev libmd-dev
   dpkg-dev fakeroot file lintian desktop-file-utils appstream librsvg2-bin
   g++-multilib qemu-user-static
+  # Tests: the records' JSON Schema validator (Debian's, run by the system's python3).
+  python3-jsonschema
 )
 windows=(
   scrot
