@@ -16,15 +16,22 @@ struct TDestination {
     // For a file: an existing regular file may be replaced (a named dump, --backup with
     // --overwrite); a report never replaces one.
     TReplace Replace = TReplace::Never;
+    // "-" names stdout (a report, printed once finished); where it may not (a backup, which is
+    // read back from disk), "-" is refused.
+    bool StandardOutputAllowed = false;
     bool Made = false; // the check made the folder, which a refused command removes again
 };
+
+// The destination is "-", stdout.
+bool ToStandardOutput(const TDestination &destination);
 
 // Empty when destination can be written; otherwise the message that refuses the request.
 // A path ending in '/' and an existing folder are folders: the folder must take new files
 // (with --repeat only a folder is accepted). A folder ending in '/' whose last component is
 // missing is made (its parent must exist), and Made says so. A file's folder must exist and take new files;
 // what exists under the file's name must be a regular file (never a link, a device node or a
-// FIFO), and is refused unless it may be replaced.
+// FIFO, on Windows a DOS device name), and is refused unless it may be replaced (a read-only
+// file never is).
 std::string CheckDestination(TDestination &destination, bool folderOnly = false);
 
 // Removes, as the command ends, the folders that checking its destinations made and that are
