@@ -319,7 +319,8 @@ struct TCommandLine {
 
 TCommandLine::TCommandLine(TArguments &values, const std::function<bool(const char *)> &named) {
     App.set_help_all_flag("--help-all", "Print the help of every command and exit.");
-    App.set_version_flag("--version", std::string("vorlix-cli ") + VorlixVersion, "Display version information.");
+    App.set_version_flag("--version", std::string("vorlix-cli ") + VorlixVersion + "\n" + VorlixLicenceLine,
+                         "Display version information.");
     // An option that takes one value takes it once: a second one is refused, never dropped.
     App.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::Throw);
     // A command's unknown option goes to the top, which names it in its error.
@@ -532,7 +533,7 @@ int RunCli(const std::vector<std::string> &given) {
     std::vector<std::string> arguments = given;
     if (!scan.Command) {
         if (HasArgument(arguments, "--version")) {
-            std::printf("vorlix-cli %s\n", VorlixVersion);
+            std::printf("vorlix-cli %s\n%s\n", VorlixVersion, VorlixLicenceLine);
             return ExitDone;
         }
         if (!HasArgument(arguments, "--help") && !HasArgument(arguments, "-h") &&

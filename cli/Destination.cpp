@@ -13,6 +13,13 @@ bool EndsWithSeparator(const std::string &path) {
 #endif
 }
 
+// "reports//" as "reports": what a folder's name names, whether or not a folder is there.
+std::string WithoutTrailingSeparators(std::string path) {
+    while (path.size() > 1 && EndsWithSeparator(path))
+        path.pop_back();
+    return path;
+}
+
 // The folder part of a file's path ("." for a bare name) and its name.
 void SplitPath(const std::string &path, std::string &folder, std::string &name) {
 #ifdef _WIN32
@@ -52,6 +59,11 @@ std::string CheckDestination(TDestination &destination, bool folderOnly) {
     const bool folderLink = kind == TPathKind::Link && FolderProblem(path).empty();
     if (EndsWithSeparator(path) || kind == TPathKind::Folder || folderLink) {
         destination.Folder = true;
+        if (kind == TPathKind::Missing && PathKind(WithoutTrailingSeparators(path)) == TPathKind::Missing) {
+            if (const std::string problem = MakeFolder(path); !problem.empty())
+                return Refusal(destination, problem);
+            destination.Made = true;
+        }
         if (const std::string problem = FolderProblem(path); !problem.empty())
             return Refusal(destination, problem);
         return {};
@@ -81,6 +93,12 @@ std::string CheckDestination(TDestination &destination, bool folderOnly) {
     default:
         return Refusal(destination, "not a regular file (a device node, FIFO or socket); it is never written to");
     }
+}
+
+TMadeFolders::~TMadeFolders() {
+    for (const TDestination *destination : Destinations)
+        if (destination->Made)
+            RemoveEmptyFolder(destination->Path);
 }
 
 std::string SameFileProblem(const TDestination &a, const TDestination &b) {

@@ -5,7 +5,9 @@
 
 #include "cli/AtomicFile.h"
 
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 struct TDestination {
     std::string Option;  // "--backup", "--report", "--output", for the messages
@@ -17,6 +19,7 @@ struct TDestination {
     // "-" names stdout (a report, printed once finished); where it may not (a backup, which is
     // read back from disk), "-" is refused.
     bool StandardOutputAllowed = false;
+    bool Made = false; // the check made the folder, which a refused command removes again
 };
 
 // The destination is "-", stdout.
@@ -24,11 +27,25 @@ bool ToStandardOutput(const TDestination &destination);
 
 // Empty when destination can be written; otherwise the message that refuses the request.
 // A path ending in '/' and an existing folder are folders: the folder must take new files
-// (with --repeat only a folder is accepted). A file's folder must exist and take new files;
+// (with --repeat only a folder is accepted). A folder ending in '/' whose last component is
+// missing is made (its parent must exist), and Made says so. A file's folder must exist and take new files;
 // what exists under the file's name must be a regular file (never a link, a device node or a
 // FIFO, on Windows a DOS device name), and is refused unless it may be replaced (a read-only
 // file never is).
 std::string CheckDestination(TDestination &destination, bool folderOnly = false);
+
+// Removes, as the command ends, the folders that checking its destinations made and that are
+// still empty: a refused request or a dry run leaves no folder behind.
+class TMadeFolders {
+public:
+    explicit TMadeFolders(std::initializer_list<const TDestination *> destinations) : Destinations(destinations) {}
+    TMadeFolders(const TMadeFolders &) = delete;
+    TMadeFolders &operator=(const TMadeFolders &) = delete;
+    ~TMadeFolders();
+
+private:
+    std::vector<const TDestination *> Destinations;
+};
 
 // Empty unless the two name the same file (the same name in the same folder, however it is
 // spelt); folders are the same place for both without harm, as their file names differ.

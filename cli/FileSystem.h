@@ -22,6 +22,13 @@ TPathKind PathKind(const std::string &path);
 // not a folder, no permission, a read-only file system).
 std::string FolderProblem(const std::string &folder);
 
+// Makes the folder, its last component only (a missing parent is an error): empty when made,
+// otherwise the system's reason.
+std::string MakeFolder(const std::string &folder);
+
+// Removes the folder while it is empty; one that holds anything is left as it is.
+void RemoveEmptyFolder(const std::string &folder);
+
 // Whether the two paths of files name one file. Elsewhere: the same name in the same folder,
 // its path resolved. On Windows as Windows resolves names: equal full paths (trailing dots and
 // spaces dropped) without regard to case as the file system compares them, or one file under

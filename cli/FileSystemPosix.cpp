@@ -39,6 +39,16 @@ std::string FolderProblem(const std::string &folder) {
     return {};
 }
 
+std::string MakeFolder(const std::string &folder) {
+    if (mkdir(folder.c_str(), 0777) != 0)
+        return std::strerror(errno);
+    return {};
+}
+
+void RemoveEmptyFolder(const std::string &folder) {
+    rmdir(folder.c_str());
+}
+
 namespace {
 
 // The folder's absolute path with links resolved; empty when it does not exist.

@@ -123,6 +123,16 @@ std::string FolderProblem(const std::string &folder) {
     return {};
 }
 
+std::string MakeFolder(const std::string &folder) {
+    if (!CreateDirectoryW(WideText(folder).c_str(), nullptr))
+        return SystemErrorText(GetLastError());
+    return {};
+}
+
+void RemoveEmptyFolder(const std::string &folder) {
+    RemoveDirectoryW(WideText(folder).c_str());
+}
+
 bool NameOneFile(const std::string &a, const std::string &b) {
     const std::wstring fullA = FullPath(WideText(a));
     const std::wstring fullB = FullPath(WideText(b));

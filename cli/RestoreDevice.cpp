@@ -63,6 +63,7 @@ int RunRestore(const TRestoreOptions &options) {
         return Refuse(file.Problem);
     const std::vector<uint8_t> &image = file.Bytes;
     TDestination report{"--report", options.ReportPath, false, TReplace::Never, true};
+    const TMadeFolders madeFolders{&report};
     if (!report.Path.empty()) {
         if (const std::string problem = CheckDestination(report); !problem.empty())
             return Refuse(problem);

@@ -12,7 +12,7 @@ endif()
 
 # vorlix_add_msi(<target> <msi file> <version>): stages what the package installs, in the folder
 # <target>-files beside it (the programs without their debugging sections, README.txt for this
-# version, the icon), and builds the package from it. Its product version is <version> with
+# version, the icon, the licence and the third-party notices), and builds the package from it. Its product version is <version> with
 # three numbers (0.1 is 0.1.0), which is what the installer compares. vorlix-cli.exe goes in
 # when this build makes it.
 function(vorlix_add_msi target msi version)
@@ -40,6 +40,7 @@ function(vorlix_add_msi target msi version)
     COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}
     COMMAND ${CMAKE_COMMAND} -E copy ${programs} ${VORLIX_ICON_FILE} ${stage}
     COMMAND ${CMAKE_COMMAND} -E copy ${readme} ${stage}/README.txt
+    COMMAND ${CMAKE_COMMAND} -E copy ${VORLIX_WINDOWS_LICENCE_FILES} ${stage}
     COMMAND ${CMAKE_STRIP} ${staged}
     # The programs, then the package, signed when the build is given a certificate
     # (scripts/sign-windows.sh).
@@ -49,7 +50,7 @@ function(vorlix_add_msi target msi version)
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/sign-windows.sh ${msi}
     # wixl takes the files' sources relative to the folder it runs in: the stage's parent.
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DEPENDS ${programTargets} ${source} ${readme} ${VORLIX_ICON_FILE} vorlix_icon
+    DEPENDS ${programTargets} ${source} ${readme} ${VORLIX_ICON_FILE} vorlix_icon ${VORLIX_WINDOWS_LICENCE_FILES}
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${msi})
 endfunction()

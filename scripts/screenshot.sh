@@ -19,7 +19,8 @@ OUT="$out" xvfb-run --auto-servernum --server-args="-screen 0 447x335x24" bash -
     echo "vorlix ended before its window could be captured" >&2
     exit 1
   fi
-  scrot --overwrite "$OUT"
+  # xwd and netpbm: the light first run needs no image library with all its formats.
+  xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$OUT"
   kill "$app"
   wait "$app" 2>/dev/null || true
 ' "$build/app/vorlix" "$@"

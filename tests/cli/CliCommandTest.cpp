@@ -55,7 +55,10 @@ TEST_F(TCliTest, DumpPrintsTheDevicesBytesOrWritesThemToAFile) {
 TEST_F(TCliTest, VersionHelpAndUsageErrors) {
     const TCliResult version = Run({"--version"});
     EXPECT_EQ(version.ExitCode, 0);
-    EXPECT_EQ(version.Out, std::string("vorlix-cli ") + PROJECT_VERSION + "\n");
+    EXPECT_EQ(version.Out, std::string("vorlix-cli ") + PROJECT_VERSION +
+                               "\nCopyright (c) 2026 Vorlix maintainers. MIT License; THIRD-PARTY-NOTICES.txt names "
+                               "the libraries it contains.\n");
+    EXPECT_EQ(Run({"--version", "info"}).Out, version.Out);
     const TCliResult help = Run({"erase", "--help"});
     EXPECT_EQ(help.ExitCode, 0);
     for (const char *option : {"--regions", "--force", "--backup", "--overwrite", "--report", "--wait", "--repeat"})

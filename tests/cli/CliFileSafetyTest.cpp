@@ -254,9 +254,16 @@ INSTANTIATE_TEST_SUITE_P(
         TDestinationCase{"ReportInAMissingFolder",
                          {"erase", "--report", "@missing/report.json"},
                          "--report @missing/report.json: its folder @missing/: No such file or directory"},
-        TDestinationCase{"ReportFolderThatDoesNotExist",
-                         {"erase", "--report", "@missing/"},
-                         "--report @missing/: No such file or directory"},
+        TDestinationCase{"ReportFolderWhoseParentDoesNotExist",
+                         {"erase", "--report", "@missing/reports/"},
+                         "--report @missing/reports/: No such file or directory"},
+        // A folder made for one destination is gone again when another one is refused.
+        TDestinationCase{"BackupFolderMadeThenTheReportRefused",
+                         {"erase", "--backup", "@backups/", "--report", "@earlier.json"},
+                         "--report @earlier.json: exists already; it is never replaced"},
+        TDestinationCase{"ReportFolderMadeThenTheBatchDryRunRefused",
+                         {"erase", "--repeat", "--dry-run", "--backup", "@backups/", "--report", "@new-reports/"},
+                         "--dry-run looks at one device; it does not go with --repeat"},
         TDestinationCase{"BackupUnderAFileTakenForAFolder",
                          {"erase", "--backup", "@earlier.bin/unit.bin"},
                          "--backup @earlier.bin/unit.bin: its folder @earlier.bin/: Not a directory"},
@@ -372,6 +379,28 @@ TEST_F(TFileSafetyTest, BackupIsTheDevicesBytesAndTheReportRecordsItsDigest) {
     // Only the two files and the report's journal: no temporary left beside them.
     EXPECT_EQ(FolderNames(Path("")),
               (std::vector<std::string>{"calls.log", "eeprom.bin", "journal.jsonl", "report.json", "unit.bin"}));
+}
+
+TEST_F(TFileSafetyTest, AMissingFolderEndingInASlashIsMadeAndGoneAgainWhenNothingLandsInIt) {
+    const TCliResult erase = Run({"erase", "--backup", Path("backups/"), "--report", Path("reports/")});
+    ASSERT_EQ(erase.ExitCode, 0) << erase.Err;
+    for (const auto &[folder, extension] : {std::pair{"backups", ".bin"}, std::pair{"reports", ".json"}}) {
+        const std::vector<std::string> names = FolderNames(Path(folder));
+        ASSERT_EQ(names.size(), 1u) << folder;
+        EXPECT_EQ(fs::path(names.front()).extension(), extension) << folder;
+    }
+    EXPECT_EQ(ReadFile(Path("backups/") + FolderNames(Path("backups")).front()).size(), Initial.size());
+
+    // A dry run writes nothing, not even the folder; a restore refused for another unit's
+    // backup, after the device was read, takes its report folder away again.
+    const TCliResult dryRun = Run({"erase", "--dry-run", "--report", Path("dry/")});
+    EXPECT_EQ(dryRun.ExitCode, 0) << dryRun.Err;
+    TImage otherUnit = Initial;
+    otherUnit[7664] ^= 0xFF;
+    WriteFile(Path("other.bin"), std::string(otherUnit.begin(), otherUnit.end()));
+    const TCliResult restore = Run({"restore", Path("other.bin"), "--regions", "user", "--report", Path("restored/")});
+    EXPECT_EQ(restore.ExitCode, 2) << restore.Err;
+    EXPECT_EQ(FolderNames(Path("")), (std::vector<std::string>{"backups", "calls.log", "eeprom.bin", "other.bin", "reports"}));
 }
 
 TEST_F(TFileSafetyTest, ReplacedDumpKeepsItsPermissionsAndAnOverwrittenBackupIsWhole) {

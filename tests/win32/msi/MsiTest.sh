@@ -105,6 +105,11 @@ check_installed() {
   for file in $(cd "$expectedFiles" && ls); do
     cmp -s "$expectedFiles/$file" "$folder/$file" || fault "$file is not the package's"
   done
+  # The licence and the third-party notices travel with the programs.
+  for file in LICENSE.txt THIRD-PARTY-NOTICES.txt; do
+    [ -s "$folder/$file" ] || fault "the install folder has no $file"
+  done
+  grep -q "CLI11" "$folder/THIRD-PARTY-NOTICES.txt" 2>/dev/null || fault "THIRD-PARTY-NOTICES.txt does not name CLI11"
   [ "$userLibrary" = yes ] && ! cmp -s "$sim" "$folder/DAVLUX.dll" && fault "the user's DAVLUX.dll changed"
 
   # Wine resolves the per-machine Start menu to the user's; Windows to the one of all users.

@@ -1,5 +1,6 @@
 # Unpacks the users' zip and checks what it holds: exactly vorlix.exe, vorlix-cli.exe,
-# README.txt (with Windows line ends, naming its architecture) and the two simulator DLLs in
+# README.txt (with Windows line ends, naming its architecture), the licence and the third-party
+# notices (with Windows line ends, naming what the programs contain) and the two simulator DLLs in
 # their own folders, all of the zip's architecture and none of them needing a compiler DLL.
 # Run with -DZIP=<zip> -DOBJDUMP=<objdump> -DARCH=<x64|x86> -DBITS=<64|32> -DWORK=<empty folder>.
 file(REMOVE_RECURSE ${WORK})
@@ -11,7 +12,7 @@ endif()
 
 file(GLOB_RECURSE files RELATIVE ${WORK} ${WORK}/*)
 list(SORT files)
-set(expected vorlix/README.txt vorlix/simulator/DAVLUX.dll vorlix/simulator/without-close-entry/DAVLUX.dll
+set(expected vorlix/LICENSE.txt vorlix/README.txt vorlix/THIRD-PARTY-NOTICES.txt vorlix/simulator/DAVLUX.dll vorlix/simulator/without-close-entry/DAVLUX.dll
   vorlix/vorlix-cli.exe vorlix/vorlix.exe)
 if(NOT files STREQUAL expected)
   message(FATAL_ERROR "the zip holds\n  ${files}\nnot\n  ${expected}")
@@ -24,6 +25,29 @@ file(READ ${WORK}/vorlix/README.txt readme HEX)
 if(NOT readme MATCHES "0d0a")
   message(FATAL_ERROR "README.txt lacks Windows line ends")
 endif()
+foreach(text LICENSE.txt THIRD-PARTY-NOTICES.txt)
+  # In hex, as file(READ) of text drops the CRs. The texts are ASCII, so no byte pair can be
+  # taken for another.
+  file(READ ${WORK}/vorlix/${text} hex HEX)
+  string(REGEX MATCHALL "0a" lineEnds "${hex}")
+  string(REGEX MATCHALL "0d0a" windowsLineEnds "${hex}")
+  list(LENGTH lineEnds lineCount)
+  list(LENGTH windowsLineEnds windowsLineCount)
+  if(lineCount EQUAL 0 OR NOT lineCount EQUAL windowsLineCount)
+    message(FATAL_ERROR "${text} does not end every line with CR LF")
+  endif()
+endforeach()
+file(READ ${WORK}/vorlix/LICENSE.txt licence)
+if(NOT licence MATCHES "^MIT License")
+  message(FATAL_ERROR "LICENSE.txt is not the MIT License")
+endif()
+file(READ ${WORK}/vorlix/THIRD-PARTY-NOTICES.txt notices)
+foreach(part "CLI11" "Niels Lohmann" "LGPL")
+  string(FIND "${notices}" "${part}" found)
+  if(found LESS 0)
+    message(FATAL_ERROR "THIRD-PARTY-NOTICES.txt does not name ${part}")
+  endif()
+endforeach()
 file(STRINGS ${WORK}/vorlix/README.txt title LIMIT_COUNT 1)
 if(NOT title MATCHES "for ${BITS}-bit Windows \\(${ARCH}\\)")
   message(FATAL_ERROR "README.txt's title names another build: ${title}")
