@@ -72,6 +72,7 @@ struct TArguments {
     bool DryRun = false;
     std::string Operator;
     std::string Note;
+    bool NoSystemLog = false;
     std::vector<std::string> CommandLine; // as given, the program's name first
 };
 
@@ -104,7 +105,7 @@ bool ParseRegions(const std::string &text, TRegionSet &regions, std::string &err
 }
 
 TRecordDetails Record(const TArguments &arguments) {
-    return {arguments.CommandLine, arguments.Operator, arguments.Note};
+    return {arguments.CommandLine, arguments.Operator, arguments.Note, !arguments.NoSystemLog};
 }
 
 // The Plug and Play region holds what the unit needs to work; it is written only on purpose.
@@ -208,6 +209,8 @@ void AddRecordOptions(CLI::App &command, TArguments &arguments) {
     command.add_option("--operator", arguments.Operator, "Record NAME as the operator in the report.")
         ->type_name("NAME");
     command.add_option("--note", arguments.Note, "Record TEXT as a note in the report.")->type_name("TEXT");
+    command.add_flag("--no-syslog", arguments.NoSystemLog,
+                     "Make no entry in the system log (syslog; on Windows the Application event log).");
 }
 
 void AddRegionsOption(CLI::App &command, TArguments &arguments, CLI::Option *&regions, const char *defaults) {

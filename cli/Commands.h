@@ -31,6 +31,7 @@ struct TRecordDetails {
     std::vector<std::string> CommandLine; // the program's arguments, its name first
     std::string Operator;
     std::string Note;
+    bool SystemLog = true; // the finished record also gets an entry in the system log
 };
 
 struct TEraseOptions {

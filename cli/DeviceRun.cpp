@@ -4,6 +4,8 @@
 #include "cli/ConsoleOutput.h"
 #include "cli/ExitStatus.h"
 #include "cli/HostName.h"
+#include "cli/Sha256.h"
+#include "cli/SystemLog.h"
 
 #include <cstdio>
 
@@ -22,18 +24,31 @@ std::string WriteStartedReport(const TDestination &destination, TErasureReport r
     return {};
 }
 
-// The finished report replaces the started one, which stays if this write fails.
-void WriteFinishedReport(const std::string &path, TErasureReport &report, TDeviceRun &run) {
+// The finished report replaces the started one, which stays if this write fails. The SHA-256
+// of the finished file's bytes, or empty when it could not be written.
+std::string WriteFinishedReport(const std::string &path, TErasureReport &report, TDeviceRun &run) {
     // The status the program ends with is part of the record; only a failure to write the
     // record itself can change it afterwards, and that is said on stderr.
     report.ExitStatus = run.ExitStatus;
-    const TFileWrite write = WriteFileAtomically(path, ReportJson(report), TReplace::RegularFile);
+    const std::string json = ReportJson(report);
+    const TFileWrite write = WriteFileAtomically(path, json, TReplace::RegularFile);
     if (write.Written)
-        return;
+        return Sha256Hex(json);
     std::fprintf(stderr, "vorlix-cli: the report could not be finished (it says \"%s\"): %s\n", StartedResult,
                  write.Error.c_str());
     if (run.ExitStatus == ExitDone)
         run.ExitStatus = ExitFailed;
+    return {};
+}
+
+// The system log's entry of the finished record. Its failure is said, never the run's.
+void LogFinishedRecord(const TErasureReport &report, const std::string &recordId, const std::string &reportPath,
+                       const std::string &reportSha256) {
+    const TSystemLogEntry entry{report.Command, recordId,   report.SerialTextBefore,
+                                report.Result,  reportPath, reportSha256};
+    if (const std::string problem = WriteSystemLogEntry(entry); !problem.empty())
+        std::fprintf(stderr, "vorlix-cli: the system log has no entry of this %s: %s\n", report.Command.c_str(),
+                     problem.c_str());
 }
 
 } // namespace
@@ -49,7 +64,7 @@ int Refuse(const std::string &message) {
 
 TDeviceRun RunOnDevice(THeldDevice &device, TErasureReport report,
                        const char *doneResult, int passCount, const TDestination &reportDestination,
-                       const TDeviceCommand &command) {
+                       bool systemLog, const TDeviceCommand &command) {
     PrintIdentityLines(device);
     const TDeviceData &record = device.Record();
     report.LibraryPath = device.Library().FilePath();
@@ -104,8 +119,11 @@ TDeviceRun RunOnDevice(THeldDevice &device, TErasureReport report,
     report.EndTime = UtcNow();
     report.Result = run.Result;
     report.FailureLine = failureLine;
+    std::string reportSha256;
     if (!reportPath.empty())
-        WriteFinishedReport(reportPath, report, run);
+        reportSha256 = WriteFinishedReport(reportPath, report, run);
+    if (systemLog)
+        LogFinishedRecord(report, std::string(), reportPath, reportSha256);
     return run;
 }
 

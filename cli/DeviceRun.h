@@ -25,14 +25,15 @@ TErasureReport NewReport(const char *command, int passesAsked, const TRecordDeta
                          const TRegionSet &regions);
 
 // Runs command (which works through the panes and may fail before writing, with its own
-// line in failureLine) and writes the report to its destination when one is asked for.
+// line in failureLine) and writes the report to its destination when one is asked for; with
+// systemLog, the finished run also gets an entry in the system log.
 // The report starts as the caller filled it (command, passes asked, operator, note, command
 // line); doneResult is the result of a command that completed.
 using TDeviceCommand = std::function<TEraseOutcome(TConsolePanes &panes, TErasureReport &report,
                                                    std::string &failureLine)>;
 TDeviceRun RunOnDevice(THeldDevice &device, TErasureReport report,
                        const char *doneResult, int passCount, const TDestination &reportDestination,
-                       const TDeviceCommand &command);
+                       bool systemLog, const TDeviceCommand &command);
 
 // The file stem of this run's files in a folder (the report's, the backup's).
 std::string RunFileStem(const TErasureReport &report);

@@ -42,7 +42,7 @@ bool WriteBackup(const THeldDevice &device, const TDestination &backup, TErasure
 TDeviceRun EraseOnDevice(THeldDevice &device, const TEraseOptions &options, const TEraseDestinations &destinations) {
     return RunOnDevice(
         device, NewReport("erase", ErasePassCount, options.Record, options.Regions), "erased", ErasePassCount,
-        destinations.Report,
+        destinations.Report, options.Record.SystemLog,
         [&](TConsolePanes &panes, TErasureReport &report, std::string &failureLine) {
             if (!destinations.Backup.Path.empty() &&
                 !WriteBackup(device, destinations.Backup, report, failureLine)) {
@@ -107,11 +107,12 @@ int RunBatch(const TEraseOptions &options, const TEraseDestinations &destination
     if (const int status = BindVendorLibrary(library))
         return status;
     const TWaitTime wait = options.WaitGiven ? options.Wait : TWaitTime{true, 0};
+    TDeviceChangeWatch watch;
     std::vector<TDeviceRun> runs;
     for (;;) {
         std::fprintf(stderr, runs.empty() ? "Waiting for a device (Ctrl-C ends the batch)...\n"
                                           : "Waiting for the next device (Ctrl-C ends the batch)...\n");
-        const std::optional<uint32_t> index = DetectOnConsole(library, wait, false);
+        const std::optional<uint32_t> index = DetectNextOnConsole(library, wait, watch);
         if (!index)
             break;
         TDeviceData record;
@@ -121,7 +122,7 @@ int RunBatch(const TEraseOptions &options, const TEraseDestinations &destination
         if (runs.back().Result == "stopped")
             break;
         std::fprintf(stderr, "Unplug the device.\n");
-        if (!WaitForUnplug(library))
+        if (!WaitForUnplug(library, watch))
             break;
     }
     PrintSummary(runs);

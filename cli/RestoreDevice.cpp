@@ -84,7 +84,7 @@ int RunRestore(const TRestoreOptions &options) {
 
     TErasureReport record = NewReport("restore", RestorePassCount, options.Record, options.Regions);
     record.RestoredFrom = options.ImagePath;
-    const TDeviceRun run = RunOnDevice(device, record, "restored", RestorePassCount, report,
+    const TDeviceRun run = RunOnDevice(device, record, "restored", RestorePassCount, report, options.Record.SystemLog,
                                        [&](TConsolePanes &panes, TErasureReport &, std::string &) {
                                            return device.Restore(panes, image);
                                        });

@@ -2,13 +2,14 @@
 """Reads a Windows program's resources with pefile, as Explorer would find them, and checks its
 version block and its icon.
 
-  CheckProgramResources.py PROGRAM FILE_NAME VERSION DESCRIPTION PUBLISHER SVG RSVG_CONVERT
+  CheckProgramResources.py PROGRAM FILE_NAME VERSION DESCRIPTION PUBLISHER SVG RSVG_CONVERT [MESSAGE]
 
 The version block must carry VERSION (two or three numbers) in its fixed part and its texts, the
 product name Vorlix, DESCRIPTION, PUBLISHER and FILE_NAME, in the one string table that its
 Translation value names. The program must hold one icon group, with id 1, in the sizes 16 to
 256 pixels: bitmaps of 32 bits with their own alpha below 256, and at 256 the PNG that
-RSVG_CONVERT makes of SVG.
+RSVG_CONVERT makes of SVG. With MESSAGE, the program is an event source's message file: it must
+hold one message table, in US English, whose message 1 is MESSAGE (the event viewer's text).
 """
 
 import struct
@@ -126,14 +127,42 @@ def check_icon(pe, svg, rsvg_convert):
     check(sorted(sizes) == ICON_SIZES, f"icon sizes {sorted(sizes)}, not {ICON_SIZES}")
 
 
+def message_table(data):
+    """The messages of a MESSAGE_RESOURCE_DATA block: {id: text}."""
+    messages = {}
+    (blocks,) = struct.unpack_from("<I", data, 0)
+    for block in range(blocks):
+        low, high, offset = struct.unpack_from("<III", data, 4 + 12 * block)
+        for message_id in range(low, high + 1):
+            length, flags = struct.unpack_from("<HH", data, offset)
+            text = data[offset + 4:offset + length]
+            messages[message_id] = (text.decode("utf-16-le") if flags & 1 else text.decode("latin-1")).rstrip("\0")
+            offset += length
+    return messages
+
+
+def check_messages(pe, message):
+    tables = resource_entries(pe, pefile.RESOURCE_TYPE["RT_MESSAGETABLE"])
+    check(len(tables) == 1, f"{len(tables)} message tables, not one")
+    if not tables:
+        return
+    languages = [entry.id for entry in tables[0].directory.entries]
+    check(languages == [0x409], f"message table languages {languages}, not US English")
+    messages = message_table(resource_data(pe, tables[0]))
+    check(messages.get(1, "").rstrip("\r\n") == message, f"message 1 is {messages.get(1)!r}, not {message!r}")
+
+
 def main():
     program, file_name, version, description, publisher, svg, rsvg_convert = sys.argv[1:8]
+    message = sys.argv[8] if len(sys.argv) > 8 else None
     pe = pefile.PE(program, fast_load=True)
     pe.parse_data_directories(directories=[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_RESOURCE"]])
     check(hasattr(pe, "DIRECTORY_ENTRY_RESOURCE"), "no resources")
     if hasattr(pe, "DIRECTORY_ENTRY_RESOURCE"):
         check_version(pe, file_name, version, description, publisher)
         check_icon(pe, svg, rsvg_convert)
+        if message is not None:
+            check_messages(pe, message)
     for failure in failures:
         print(f"{program}: {failure}")
     print(f"{program}: {'resources as expected' if not failures else f'{len(failures)} faults'}")
