@@ -2,13 +2,11 @@
 
 #include "cli/StopSignal.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <linux/netlink.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -17,8 +15,6 @@ namespace {
 // once it has made the device node (which is when the USB library can open it).
 constexpr uint32_t KernelEvents = 1;
 constexpr uint32_t UdevEvents = 2;
-// Each wait is cut into slices, so that a stop that came just before poll ends it promptly.
-constexpr int SliceMs = 20;
 
 // Whether one of the messages waiting on the socket is of a USB device; reads them all.
 bool ReadUsbEvents(int socketFd) {
@@ -65,17 +61,16 @@ bool TDeviceChangeWatch::Notifies() const { return state_->SocketFd >= 0; }
 bool TDeviceChangeWatch::Wait(int milliseconds) {
     using TClock = std::chrono::steady_clock;
     const auto deadline = TClock::now() + std::chrono::milliseconds(milliseconds);
+    // One sleep for the whole wait, the fewest wake-ups: a stop signal interrupts poll (the
+    // handlers are installed without SA_RESTART), and one that came just before it is seen
+    // after at most this wait, a poll interval.
     while (!StopSignalled()) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now()).count();
         if (left <= 0)
             return true;
-        const int slice = static_cast<int>(std::min<long long>(left, SliceMs));
-        if (state_->SocketFd < 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(slice));
-            continue;
-        }
         pollfd watched{state_->SocketFd, POLLIN, 0};
-        if (poll(&watched, 1, slice) > 0 && ReadUsbEvents(state_->SocketFd))
+        const nfds_t count = state_->SocketFd >= 0 ? 1 : 0;
+        if (poll(&watched, count, static_cast<int>(left)) > 0 && ReadUsbEvents(state_->SocketFd))
             break;
     }
     return !StopSignalled();

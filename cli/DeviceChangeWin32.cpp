@@ -1,3 +1,7 @@
+// The notification's types are declared for Windows 8 and later; the entry itself is looked up
+// when the batch starts, so the program still runs on the older systems it is built for.
+#undef WINVER
+#define WINVER 0x0602
 #include "cli/DeviceChange.h"
 
 #include "cli/StopSignal.h"
@@ -12,8 +16,9 @@
 
 namespace {
 
-// Each wait is cut into slices, so that a stop ends it promptly.
-constexpr DWORD SliceMs = 20;
+// Each wait is cut into slices of at most a poll interval, so that a stop (which sets a flag
+// and wakes nothing) ends it promptly.
+constexpr DWORD SliceMs = 50;
 
 // GUID_DEVINTERFACE_USB_DEVICE: the interface every USB device has.
 constexpr GUID UsbDeviceInterface = {0xA5DCBF10, 0x6530, 0x11D2, {0x90, 0x1F, 0x00, 0xC0, 0x4F, 0xB9, 0x51, 0xED}};

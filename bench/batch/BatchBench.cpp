@@ -102,7 +102,9 @@ double Finish(const TChild &child) {
     int status = 0;
     rusage usage{};
     wait4(child.Pid, &status, 0, &usage);
-    const auto seconds = [](const timeval &time) { return time.tv_sec + time.tv_usec / 1e6; };
+    const auto seconds = [](const timeval &time) {
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+    };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
@@ -141,7 +143,7 @@ bool Latencies(int units, const fs::path &folder) {
     const fs::path reports = folder / "reports";
     fs::create_directories(reports);
     const TChild child =
-        Start({"erase", "--repeat", "--wait", "1", "--no-syslog", "--report", reports.string() + "/"}, true);
+        Start({"erase", "--repeat", "--wait", "3", "--no-syslog", "--report", reports.string() + "/"}, true);
     // Each "Waiting for the next device" line, with the time it was read.
     std::vector<int64_t> nextLines;
     std::string pending;

@@ -44,7 +44,7 @@ TLogEntry ParseEntry(const std::string &datagram) {
     entry.Priority = std::stoi(match[1]);
     entry.Ident = match[2];
     entry.Text = match[3];
-    static const std::regex Field(R"(([a-z0-9_]+)=(?:"((?:[^"\\]|\\.)*)"|(\S+)))");
+    static const std::regex Field(R"re(([a-z0-9_]+)=(?:"((?:[^"\\]|\\.)*)"|(\S+)))re");
     for (auto it = std::sregex_iterator(entry.Text.begin(), entry.Text.end(), Field); it != std::sregex_iterator();
          ++it)
         entry.Fields[(*it)[1]] = (*it)[2].matched ? (*it)[2].str() : (*it)[3].str();
@@ -123,14 +123,6 @@ private:
 #define SKIP_WITHOUT_NAMESPACE()                                                                                      \
     if (skipped_)                                                                                                     \
     GTEST_SKIP() << "no private mount namespace with an overlay on /dev here"
-
-// The report folder's one report file.
-std::string OnlyReport(const std::string &folder) {
-    std::vector<std::string> reports;
-    for (const auto &file : fs::directory_iterator(folder))
-        reports.push_back(file.path().string());
-    return reports.size() == 1 ? reports.front() : std::string();
-}
 
 TEST_F(TSystemLogTest, AFinishedEraseAndRestoreEachGiveOneEntryWithTheirRecordsFields) {
     const TCliResult erase = RunLogged({"erase", "--backup", Path("unit.bin"), "--report", Path("erase.json")});
