@@ -129,7 +129,7 @@ check_installed() {
   # The event source of vorlix-cli.exe's entries, with its message table in that file.
   local source messageFile types
   [ -f "$expectedFiles/vorlix-cli.exe" ] && source=$(wine reg query "$eventSourcesKey\\Vorlix" 2>>"$log" | tr -d '\r')
-  messageFile=$(awk '$1 == "EventMessageFile" && $2 == "REG_EXPAND_SZ" { sub(/^ *[^ ]+ +[^ ]+ +/, ""); print }' <<<"$source")
+  messageFile=$(awk '$1 == "EventMessageFile" && $2 == "REG_SZ" { sub(/^ *[^ ]+ +[^ ]+ +/, ""); print }' <<<"$source")
   types=$(awk '$1 == "TypesSupported" && $2 == "REG_DWORD" { print $3 }' <<<"$source")
   if [ -f "$expectedFiles/vorlix-cli.exe" ]; then
     [ "$messageFile" = "$windowsFolder\\vorlix-cli.exe" ] || fault "the event source's message file: [$source]"
@@ -166,6 +166,10 @@ check_removed() {
 
 step="a fresh prefix"
 wine wineboot --init </dev/null >>"$log" 2>&1
+wineserver --wait
+# The Application log holds other programs' sources on any Windows, so its key stays when the
+# package's source goes; Wine's holds none, and its installer would remove the emptied key.
+wine reg add "$eventSourcesKey\\Other" /v TypesSupported /t REG_DWORD /d 7 /f </dev/null >>"$log" 2>&1
 wineserver --wait
 wineserver --persistent </dev/null >>"$log" 2>&1 &
 snapshot "$work/before"
