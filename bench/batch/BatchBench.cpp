@@ -3,6 +3,8 @@
 //   - the latencies: units of VORLIX_SIM_SEQUENCE plugged in and pulled out at set times
 //     (VORLIX_SIM_SEQUENCE_TIMES), from the plug-in to the erase's start (the report's
 //     start_time) and from the unplug to the program's "Waiting for the next device" line;
+//     each from the later of the plug (or unplug) and the program's line saying it waits for it,
+//     so that an erase slower than its unit's window (a loaded machine) counts only its wait;
 //   - the CPU the program uses while it waits with no device: its user and system time
 //     (wait4) over a long wait, less that of the same program not waiting.
 // Goals: each latency at most 100 ms, the waiting at most 1 % of one core.
@@ -120,7 +122,7 @@ void PrintLatencies(const char *what, std::vector<double> latencies) {
 }
 
 bool Latencies(int units, const fs::path &folder) {
-    // Unit i is plugged in at a random point of a 1.5-second slot and pulled out 0.6 s later,
+    // Unit i is plugged in at a random point of a 2-second slot and pulled out 1 s later,
     // well after its erase ended, so that both waits start at every phase of the poll.
     std::mt19937 random(20261217);
     std::uniform_int_distribution<int> offset(0, 400);
@@ -130,13 +132,13 @@ bool Latencies(int units, const fs::path &folder) {
     std::string times;
     std::vector<std::string> serials;
     for (int unit = 0; unit < units; ++unit) {
-        const int64_t plugged = start + unit * 1500 + offset(random);
-        windows.emplace_back(plugged, plugged + 600);
+        const int64_t plugged = start + unit * 2000 + offset(random);
+        windows.emplace_back(plugged, plugged + 1000);
         char serial[17];
         std::snprintf(serial, sizeof serial, "%016X", 0x10000 + unit);
         serials.emplace_back(serial);
         sequence += (unit ? "," : "") + std::string(serial);
-        times += (unit ? "," : "") + std::to_string(plugged) + "-" + std::to_string(plugged + 600);
+        times += (unit ? "," : "") + std::to_string(plugged) + "-" + std::to_string(plugged + 1000);
     }
     setenv("VORLIX_SIM_SEQUENCE", sequence.c_str(), 1);
     setenv("VORLIX_SIM_SEQUENCE_TIMES", times.c_str(), 1);
@@ -144,16 +146,20 @@ bool Latencies(int units, const fs::path &folder) {
     fs::create_directories(reports);
     const TChild child =
         Start({"erase", "--repeat", "--wait", "3", "--no-syslog", "--report", reports.string() + "/"}, true);
-    // Each "Waiting for the next device" line, with the time it was read.
-    std::vector<int64_t> nextLines;
+    // Each "Waiting for ... device" line and each "Unplug the device." line, with the time it
+    // was read.
+    std::vector<int64_t> waitLines;
+    std::vector<int64_t> unplugLines;
     std::string pending;
     char buffer[4096];
     for (ssize_t length; (length = read(child.Err, buffer, sizeof buffer)) > 0;) {
         const int64_t now = NowMs();
         pending.append(buffer, static_cast<std::size_t>(length));
         for (std::size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1))
-            if (pending.compare(0, 26, "Waiting for the next devic") == 0)
-                nextLines.push_back(now);
+            if (pending.compare(0, 12, "Waiting for ") == 0)
+                waitLines.push_back(now);
+            else if (pending.compare(0, 18, "Unplug the device.") == 0)
+                unplugLines.push_back(now);
     }
     close(child.Err);
     Finish(child);
@@ -172,14 +178,15 @@ bool Latencies(int units, const fs::path &folder) {
     }
     std::vector<double> plugIn;
     std::vector<double> unplug;
+    // Line i of each kind is unit i's: one wait for each unit, one unplug prompt after each.
     for (int unit = 0; unit < units; ++unit) {
-        if (const auto found = starts.find(serials[unit]); found != starts.end())
-            plugIn.push_back(static_cast<double>(found->second - windows[unit].first));
-        // The line that follows this unit's unplug: the first after it.
-        const auto line = std::find_if(nextLines.begin(), nextLines.end(),
-                                       [&](int64_t time) { return time >= windows[unit].second; });
-        if (unit + 1 < units && line != nextLines.end())
-            unplug.push_back(static_cast<double>(*line - windows[unit].second));
+        const auto found = starts.find(serials[unit]);
+        if (found == starts.end() || static_cast<std::size_t>(unit) >= waitLines.size())
+            continue;
+        plugIn.push_back(static_cast<double>(found->second - std::max(windows[unit].first, waitLines[unit])));
+        const std::size_t next = static_cast<std::size_t>(unit) + 1;
+        if (next < static_cast<std::size_t>(units) && next < waitLines.size() && unit < static_cast<int>(unplugLines.size()))
+            unplug.push_back(static_cast<double>(waitLines[next] - std::max(windows[unit].second, unplugLines[unit])));
     }
     std::printf("%d units, %zu erased\n", units, plugIn.size());
     PrintLatencies("plug-in to the erase's start", plugIn);
