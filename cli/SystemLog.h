@@ -10,7 +10,7 @@
 
 struct TSystemLogEntry {
     std::string Command;    // "erase" or "restore"
-    std::string RecordId;   // the report's record id
+    std::string RecordId;   // the report's record_id
     std::string SerialText; // as the device had it before
     std::string Result;     // "erased", "restored", "failed" or "stopped"
     std::string ReportPath; // empty: no report file was asked for

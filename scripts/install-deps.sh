@@ -17,6 +17,8 @@ packages=(
   wixl msitools icoutils python3-pefile liblnk-utils
   clang libclang-rt-14-dev llvm
   g++-multilib qemu-user-static
+  # Tests: the records' JSON Schema validator (Debian's, run by the system's python3).
+  python3-jsonschema
   # The system log: windmc compiles vorlix-cli.exe's event message table (it comes with the
   # mingw-w64 compilers; named here since the build calls it itself).
   binutils-mingw-w64-x86-64 binutils-mingw-w64-i686

@@ -185,7 +185,8 @@ bool Latencies(int units, const fs::path &folder) {
             continue;
         plugIn.push_back(static_cast<double>(found->second - std::max(windows[unit].first, waitLines[unit])));
         const std::size_t next = static_cast<std::size_t>(unit) + 1;
-        if (next < static_cast<std::size_t>(units) && next < waitLines.size() && unit < static_cast<int>(unplugLines.size()))
+        if (next < static_cast<std::size_t>(units) && next < waitLines.size() &&
+            unit < static_cast<int>(unplugLines.size()))
             unplug.push_back(static_cast<double>(waitLines[next] - std::max(windows[unit].second, unplugLines[unit])));
     }
     std::printf("%d units, %zu erased\n", units, plugIn.size());

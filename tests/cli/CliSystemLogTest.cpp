@@ -149,9 +149,10 @@ TEST_F(TSystemLogTest, AFinishedEraseAndRestoreEachGiveOneEntryWithTheirRecordsF
         EXPECT_EQ(entries[i].Fields.at("result"), expected[i].Result);
         EXPECT_EQ(entries[i].Fields.at("report"), expected[i].Report);
         EXPECT_EQ(entries[i].Fields.at("report_sha256"), FileSha256(expected[i].Report));
-        EXPECT_EQ(entries[i].Fields.count("record_id"), 1u);
         // The entry is of the finished record, not the started one.
-        EXPECT_EQ(ReadJson(expected[i].Report)["result"].toString().toStdString(), expected[i].Result);
+        const QJsonObject report = ReadJson(expected[i].Report);
+        EXPECT_EQ(report["result"].toString().toStdString(), expected[i].Result);
+        EXPECT_EQ(entries[i].Fields.at("record_id"), report["record_id"].toString().toStdString());
     }
 }
 
@@ -166,7 +167,8 @@ TEST_F(TSystemLogTest, EachUnitOfTheBatchGivesOneEntryOfItsOwnRecord) {
     const std::vector<TLogEntry> entries = Entries();
     ASSERT_EQ(entries.size(), 2u);
     std::set<std::string> reportsLogged;
-    for (const auto &[entry, serial] : {std::pair{entries[0], "1111-2222-3333-4444"}, {entries[1], "AAAA-BBBB-CCCC-DDDD"}}) {
+    for (const auto &[entry, serial] :
+         {std::pair{entries[0], "1111-2222-3333-4444"}, {entries[1], "AAAA-BBBB-CCCC-DDDD"}}) {
         SCOPED_TRACE(entry.Text);
         EXPECT_EQ(entry.Priority, UserNotice);
         EXPECT_EQ(entry.Fields.at("serial_text"), serial);
@@ -175,6 +177,7 @@ TEST_F(TSystemLogTest, EachUnitOfTheBatchGivesOneEntryOfItsOwnRecord) {
         EXPECT_EQ(fs::path(report).parent_path(), fs::path(reports));
         EXPECT_NE(fs::path(report).filename().string().find(serial), std::string::npos);
         EXPECT_EQ(entry.Fields.at("report_sha256"), FileSha256(report));
+        EXPECT_EQ(entry.Fields.at("record_id"), ReadJson(report)["record_id"].toString().toStdString());
         reportsLogged.insert(report);
     }
     EXPECT_EQ(reportsLogged.size(), 2u);

@@ -30,12 +30,18 @@ run() {
   WINEDEBUG=-all,+eventlog wine "$cli" "$@" </dev/null >"$work/out" 2>"$work/err"
 }
 
-# The strings Wine shows of a report's entry: a Windows path with each backslash doubled.
+# The entries with each record id (a UUID of version 4) as "UUID".
+entries_any_id() {
+  entries | sed -E 's/^([a-z]+) [0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/\1 UUID/'
+}
+
+# The strings Wine shows of a report's entry: a Windows path with each backslash doubled; the
+# record id is the report's, "UUID" (any) for a run without a report file.
 expected_entry() {
   local level=$1 command=$2 result=$3 serial=$4 report=$5
-  local recordId=- windowsPath=- sha=-
+  local recordId=UUID windowsPath=- sha=-
   if [ -n "$report" ]; then
-    recordId=$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1])).get("record_id", "-"))' "$report")
+    recordId=$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["record_id"])' "$report")
     windowsPath=$(winepath -w "$report" 2>/dev/null | sed 's/\\/\\\\/g')
     sha=$(sha256sum "$report" | cut -d' ' -f1)
   fi
@@ -51,7 +57,8 @@ step="a failed erase without a report"
 VORLIX_SIM_WRITE_STATUS=31 run erase
 status=$?
 [ "$status" -eq 1 ] || fault "exit $status, not 1"
-[ "$(entries)" = "$(expected_entry err erase failed 5A17-0C93-21E4-7B08 "")" ] || fault "the entry [$(entries)]"
+[ "$(entries_any_id)" = "$(expected_entry err erase failed 5A17-0C93-21E4-7B08 "")" ] ||
+  fault "the entry [$(entries)]"
 
 step="a batch of two units"
 mkdir -p "$work/reports"
