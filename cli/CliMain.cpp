@@ -89,6 +89,7 @@ struct TArguments {
     std::string Asset;
     std::string Verifier;
     std::string Station;
+    bool NoSystemLog = false;
     std::vector<std::string> CommandLine; // as given, the program's name first
 };
 
@@ -136,6 +137,7 @@ bool Record(const TArguments &arguments, TRecordDetails &record) {
     record.Verifier = arguments.Verifier;
     record.Station = *station;
     record.Json = arguments.Json;
+    record.SystemLog = !arguments.NoSystemLog;
     return true;
 }
 
@@ -277,6 +279,8 @@ void AddRecordOptions(CLI::App &command, TArguments &arguments) {
     command.add_flag("--json", arguments.Json,
                      "Print the finished record (or the dry run's plan) as one JSON document on stdout; the "
                      "progress goes to stderr.");
+    command.add_flag("--no-syslog", arguments.NoSystemLog,
+                     "Make no entry in the system log (syslog; on Windows the Application event log).");
 }
 
 void AddRegionsOption(CLI::App &command, TArguments &arguments, CLI::Option *&regions, const char *defaults) {

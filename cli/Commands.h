@@ -37,6 +37,7 @@ struct TRecordDetails {
     std::string Verifier;
     TStationSettings Station;
     bool Json = false; // the finished record on stdout, progress on stderr
+    bool SystemLog = true; // the finished record also gets an entry in the system log
 };
 
 struct TEraseOptions {

@@ -2,6 +2,7 @@
 
 // Detection as the window does it, without the box: the window's message goes to stderr.
 
+#include "cli/DeviceChange.h"
 #include "device/VendorLibrary.h"
 
 #include <cstdint>
@@ -19,6 +20,11 @@ struct TWaitTime {
 // returned.
 std::optional<uint32_t> DetectOnConsole(const TVendorLibrary &library, TWaitTime wait, bool tellWhy = true);
 
-// After a device is done: rescans every half second until no device is attached. False when a
+// The batch's wait for its next device: as DetectOnConsole, silent, with each retry as soon as
+// the watch tells of a USB change, else at the pace of TRescanPace instead of every half second.
+std::optional<uint32_t> DetectNextOnConsole(const TVendorLibrary &library, TWaitTime wait,
+                                            TDeviceChangeWatch &watch);
+
+// After a device is done: rescans, at the same pace, until no device is attached. False when a
 // stop was signalled first.
-bool WaitForUnplug(const TVendorLibrary &library);
+bool WaitForUnplug(const TVendorLibrary &library, TDeviceChangeWatch &watch);

@@ -7,6 +7,7 @@
 #include "cli/RecordId.h"
 #include "cli/RecordJournal.h"
 #include "cli/Sha256.h"
+#include "cli/SystemLog.h"
 
 #include <nlohmann/json.hpp>
 
@@ -52,6 +53,15 @@ void WriteFinishedReport(const std::string &path, const std::string &journalFold
         if (run.ExitStatus == ExitDone)
             run.ExitStatus = ExitFailed;
     }
+}
+
+// The system log's entry of the finished record. Its failure is said, never the run's.
+void LogFinishedRecord(const TErasureReport &report, const std::string &reportPath, const std::string &reportSha256) {
+    const TSystemLogEntry entry{report.Command, report.RecordId, report.SerialTextBefore,
+                                report.Result,  reportPath,      reportSha256};
+    if (const std::string problem = WriteSystemLogEntry(entry); !problem.empty())
+        std::fprintf(stderr, "vorlix-cli: the system log has no entry of this %s: %s\n", report.Command.c_str(),
+                     problem.c_str());
 }
 
 // The line that ends a run that could not start its record.
@@ -104,7 +114,7 @@ int Refuse(const std::string &message) {
 
 TDeviceRun RunOnDevice(THeldDevice &device, TErasureReport report,
                        const char *doneResult, int passCount, const TDestination &reportDestination,
-                       const std::string &journalFolder, const TDeviceCommand &command) {
+                       const std::string &journalFolder, bool systemLog, const TDeviceCommand &command) {
     PrintIdentityLines(device);
     const TDeviceData &record = device.Record();
     report.LibraryPath = device.Library().FilePath();
@@ -175,6 +185,8 @@ TDeviceRun RunOnDevice(THeldDevice &device, TErasureReport report,
     run.BackupSha256 = report.BackupSha256;
     if (!reportPath.empty())
         WriteFinishedReport(reportPath, journalFolder, report, run);
+    if (systemLog)
+        LogFinishedRecord(report, reportPath, run.ReportSha256);
     // As the file holds it; when the file could not be finished, with the status that says so.
     report.ExitStatus = run.ExitStatus;
     run.RecordJson = ReportJson(report);

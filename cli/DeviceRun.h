@@ -32,7 +32,8 @@ TErasureReport NewReport(const char *command, int passesAsked, const TRecordDeta
 
 // Runs command (which works through the panes and may fail before writing, with its own
 // line in failureLine) and writes the report to its destination when one is asked for; the
-// finished report gets its line in the journal of journalFolder (empty: the report's folder).
+// finished report gets its line in the journal of journalFolder (empty: the report's folder)
+// and, with systemLog, an entry in the system log.
 // The report starts as the caller filled it (command, passes asked, operator, note, command
 // line); doneResult is the result of a command that completed. After a command that completed,
 // or whose check found differing bytes, the whole EEPROM is read once more for the record's
@@ -42,7 +43,7 @@ using TDeviceCommand = std::function<TEraseOutcome(TConsolePanes &panes, TErasur
                                                    std::string &failureLine)>;
 TDeviceRun RunOnDevice(THeldDevice &device, TErasureReport report,
                        const char *doneResult, int passCount, const TDestination &reportDestination,
-                       const std::string &journalFolder, const TDeviceCommand &command);
+                       const std::string &journalFolder, bool systemLog, const TDeviceCommand &command);
 
 // The file stem of this run's files in a folder (the report's, the backup's).
 std::string RunFileStem(const TErasureReport &report);

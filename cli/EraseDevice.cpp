@@ -53,7 +53,7 @@ bool ReadImageBefore(const THeldDevice &device, const TEraseDestinations &destin
 TDeviceRun EraseOnDevice(THeldDevice &device, const TEraseOptions &options, const TEraseDestinations &destinations) {
     return RunOnDevice(
         device, NewReport("erase", ErasePassCount, options.Record, options.Regions), "erased", ErasePassCount,
-        destinations.Report, options.JournalFolder,
+        destinations.Report, options.JournalFolder, options.Record.SystemLog,
         [&](TConsolePanes &panes, TErasureReport &report, std::string &failureLine) {
             if (!ReadImageBefore(device, destinations, report, failureLine)) {
                 std::fprintf(stderr, "vorlix-cli: %s; nothing was erased\n", failureLine.c_str());
@@ -143,11 +143,12 @@ int RunBatch(const TEraseOptions &options, const TEraseDestinations &destination
         }
     }
     const TWaitTime wait = options.WaitGiven ? options.Wait : TWaitTime{true, 0};
+    TDeviceChangeWatch watch;
     std::vector<TDeviceRun> runs;
     for (;;) {
         std::fprintf(stderr, runs.empty() ? "Waiting for a device (Ctrl-C ends the batch)...\n"
                                           : "Waiting for the next device (Ctrl-C ends the batch)...\n");
-        const std::optional<uint32_t> index = DetectOnConsole(library, wait, false);
+        const std::optional<uint32_t> index = DetectNextOnConsole(library, wait, watch);
         if (!index)
             break;
         TDeviceData record;
@@ -166,7 +167,7 @@ int RunBatch(const TEraseOptions &options, const TEraseDestinations &destination
         if (runs.back().Result == "stopped")
             break;
         std::fprintf(stderr, "Unplug the device.\n");
-        if (!WaitForUnplug(library))
+        if (!WaitForUnplug(library, watch))
             break;
     }
     if (keepList && !listFailed) {

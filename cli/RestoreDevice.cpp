@@ -94,6 +94,7 @@ int RunRestore(const TRestoreOptions &options) {
     record.RestoredFrom = options.ImagePath;
     record.ImageSha256Before = Sha256Hex(std::string(current.begin(), current.end()));
     const TDeviceRun run = RunOnDevice(device, record, "restored", RestorePassCount, report, options.JournalFolder,
+                                       options.Record.SystemLog,
                                        [&](TConsolePanes &panes, TErasureReport &, std::string &) {
                                            return device.Restore(panes, image);
                                        });

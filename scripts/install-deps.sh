@@ -35,6 +35,9 @@ test=(
   python3-jsonschema
   # Tests of the printable certificate: a real browser prints it to PDF, poppler reads it back.
   chromium poppler-utils
+  # The system log: windmc compiles vorlix-cli.exe's event message table (it comes with the
+  # mingw-w64 compilers; named here since the build calls it itself).
+  binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
 )
 windows=(
   scrot

@@ -20,3 +20,10 @@ bool TLibraryAccess::Read(uint16_t address, uint32_t length, uint8_t *buffer) {
 bool TLibraryAccess::Write(uint16_t address, uint32_t length, const uint8_t *data) {
     return library_.GenericVendorWrite(index_, EepromRequest, address, 0, length, data) == DAVLUX_STATUS_OK;
 }
+
+bool TLibraryAccess::Rescan() {
+    library_.CloseDevice(index_);
+    library_.GetDevices();
+    index_ = library_.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE);
+    return index_ != DAVLUX_NO_DEVICE;
+}

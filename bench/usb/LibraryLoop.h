@@ -12,6 +12,9 @@ public:
     bool Open(const std::string &fileName, std::string &error);
     bool Read(uint16_t address, uint32_t length, uint8_t *buffer) override;
     bool Write(uint16_t address, uint32_t length, const uint8_t *data) override;
+    // What the batch does on each poll while it waits: lets go of the device, rescans the bus
+    // and resolves the only device again.
+    bool Rescan();
 
 private:
     TVendorLibrary library_;

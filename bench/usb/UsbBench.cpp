@@ -95,6 +95,11 @@ int main(int argc, char **argv) {
             measure(library, readFigures.Library, eraseFigures.Library);
         }
     }
+    // The batch's poll: one rescan cycle, in microseconds, against the 1 % budget of its
+    // shortest poll interval (50 ms).
+    std::vector<double> rescans;
+    for (int run = 0; run < 20 * runs; ++run)
+        rescans.push_back(TimeMs([&] { return library.Rescan(); }, ok) * 1000);
     const std::vector<uint8_t> eeprom = device.Eeprom();
     const bool erased = std::all_of(eeprom.begin() + 8, eeprom.begin() + 7664, [](uint8_t b) { return b == 0; }) &&
                         std::all_of(eeprom.begin() + 7680, eeprom.end(), [](uint8_t b) { return b == 0; });
@@ -103,6 +108,8 @@ int main(int argc, char **argv) {
     std::printf("%-34s %13s %13s %8s\n", "operation", "library", "bare libusb", "ratio");
     PrintFigure("full read (8192 bytes)", readFigures);
     PrintFigure("default erase (bulk + user area)", eraseFigures);
+    std::printf("%-34s %10.1f us   (%.2f %% of one core at one rescan per 50 ms)\n", "rescan cycle (library)",
+                Median(rescans), Median(rescans) / 500);
     std::printf("goal: ratio at most %.2f; transfers %s; erased areas %s\n", RatioGoal, ok ? "all succeeded" : "FAILED",
                 erased ? "hold zeros" : "DO NOT hold zeros");
     return ok && erased ? 0 : 1;

@@ -175,5 +175,6 @@ TSimSettings LoadSimSettings() {
     ReadNumber("VORLIX_SIM_PAGE_WRITE_US", 10'000'000, settings.PageWriteMicroseconds);
     ReadText("VORLIX_SIM_CALL_LOG", settings.CallLogPath);
     ReadSequence("VORLIX_SIM_SEQUENCE", settings.Sequence);
+    ReadNumberRanges("VORLIX_SIM_SEQUENCE_TIMES", settings.SequenceTimes);
     return settings;
 }

@@ -40,6 +40,10 @@ struct TSimSettings {
     // When set, these devices replace Devices and DevicesAfterRescan: the first is attached at
     // start, and each rescan unplugs the attached one or, when none is attached, plugs in the next.
     std::vector<TSimSequenceDevice> Sequence;
+    // When set with Sequence, the clock decides instead of the rescans: device i of the sequence
+    // is attached, as a rescan finds, while the system clock (milliseconds since the Unix epoch)
+    // is in [first, second] of window i; a device without a window is never attached.
+    std::vector<std::pair<uint64_t, uint64_t>> SequenceTimes;
 };
 
 // Reads the settings from the environment. An unset or empty variable keeps its default; a bad

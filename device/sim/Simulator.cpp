@@ -52,6 +52,8 @@ void TSimulator::LoadLocked() {
     Log.Open(Settings.CallLogPath);
     Attached = Settings.Sequence.empty() ? Settings.Devices : 1;
     SequencePosition = 0;
+    if (!Settings.Sequence.empty() && !Settings.SequenceTimes.empty())
+        AttachByClockLocked();
     DetectErrorArmed = Settings.HasDetectError;
     WritesDone = 0;
     ReadsDone = 0;
@@ -136,7 +138,9 @@ uint32_t TSimulator::GetDevices() {
     std::lock_guard<std::mutex> lock(Mutex);
     EnsureLoadedLocked();
     Log.Append("GetDevices");
-    if (Settings.Sequence.empty()) {
+    if (!Settings.Sequence.empty() && !Settings.SequenceTimes.empty()) {
+        AttachByClockLocked();
+    } else if (Settings.Sequence.empty()) {
         Attached = Settings.DevicesAfterRescan;
     } else if (Attached > 0) {
         Attached = 0;
@@ -151,6 +155,25 @@ uint32_t TSimulator::GetDevices() {
     for (uint32_t slot = Attached; slot < Slots; ++slot)
         CloseLocked(slot);
     return Attached;
+}
+
+void TSimulator::AttachByClockLocked() {
+    const auto now = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               std::chrono::system_clock::now().time_since_epoch())
+                                               .count());
+    Attached = 0;
+    const std::size_t windows = std::min(Settings.Sequence.size(), Settings.SequenceTimes.size());
+    for (std::size_t position = 0; position < windows; ++position) {
+        const auto &[plugged, unplugged] = Settings.SequenceTimes[position];
+        if (now < plugged || now > unplugged)
+            continue;
+        // Another device than the last one: a fresh image of its own.
+        if (position != SequencePosition)
+            Images[0].reset();
+        SequencePosition = position;
+        Attached = 1;
+        return;
+    }
 }
 
 uint32_t TSimulator::CloseDevice(uint32_t index) {

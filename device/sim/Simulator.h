@@ -35,6 +35,8 @@ private:
     void CloseLocked(uint32_t index);
     bool IsOpenLocked(uint32_t index) const { return index < Slots && Open[index]; }
     bool IsUnpluggedLocked() const;
+    // Attaches the device of the sequence whose time window holds the clock's time, if any.
+    void AttachByClockLocked();
     // Whether the read just counted fails with the configured read status.
     bool ReadFailsLocked() const;
     // The request checks shared by reads and writes; 0 when the transfer may go ahead.

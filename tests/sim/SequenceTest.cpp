@@ -1,7 +1,11 @@
 // A sequence of devices: the first attached at start, each rescan unplugging the attached one
-// or plugging in the next, each device with its own serial number and image file.
+// or plugging in the next, each device with its own serial number and image file; or, with
+// time windows, each attached (as a rescan finds) while the clock is in its window.
 
 #include "tests/sim/SimTestFixture.h"
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -53,6 +57,51 @@ TEST_F(SequenceTest, BadListKeepsTheSingleDevice) {
     ASSERT_EQ(Library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), 0u);
     EXPECT_EQ(Serial(), 0x42u);
     EXPECT_EQ(Library.GetDevices(), 1u);
+}
+
+// Milliseconds since the Unix epoch on the system clock, as the windows count them.
+int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+TEST_F(SequenceTest, TimeWindowsDecideWhichDeviceARescanFinds) {
+    // The first unit from 300 ms to 600 ms from now, the second from 900 ms to 1200 ms.
+    const int64_t start = NowMs();
+    const auto window = [&](int from, int to) {
+        return std::to_string(start + from) + "-" + std::to_string(start + to);
+    };
+    Configure({{"VORLIX_SIM_SEQUENCE", "1111222233334444,AAAABBBBCCCCDDDD"},
+               {"VORLIX_SIM_SEQUENCE_TIMES", window(300, 600) + "," + window(900, 1200)}});
+    const auto at = [&](int ms) { std::this_thread::sleep_until(std::chrono::system_clock::time_point(
+                                      std::chrono::milliseconds(start + ms))); };
+
+    // Before the first window: none, whatever the number of rescans.
+    EXPECT_EQ(Library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), DAVLUX_NO_DEVICE);
+    EXPECT_EQ(Library.GetDevices(), 0u);
+    EXPECT_EQ(Library.GetDevices(), 0u);
+    at(400);
+    // In it: the first unit, which stays over rescans, with what was written to it.
+    EXPECT_EQ(Library.GetDevices(), 1u);
+    ASSERT_EQ(Library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), 0u);
+    EXPECT_EQ(Serial(), 0x1111222233334444u);
+    ASSERT_EQ(WriteBytes(7680, {1, 2, 3}), DAVLUX_STATUS_OK);
+    EXPECT_EQ(Library.GetDevices(), 1u);
+    ASSERT_EQ(Library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), 0u);
+    EXPECT_EQ(ReadEeprom()[7680], 1);
+    at(700);
+    // Between the windows the rescan finds none; the held index is gone.
+    EXPECT_EQ(Library.GetDevices(), 0u);
+    EXPECT_EQ(WriteBytes(7680, {9}), DAVLUX_STATUS_INVALID_HANDLE);
+    at(1000);
+    // The second unit, with an image of its own.
+    EXPECT_EQ(Library.GetDevices(), 1u);
+    ASSERT_EQ(Library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), 0u);
+    EXPECT_EQ(Serial(), 0xAAAABBBBCCCCDDDDu);
+    EXPECT_NE(ReadEeprom()[7680], 1);
+    at(1300);
+    EXPECT_EQ(Library.GetDevices(), 0u);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 """Reads a Windows program's resources with pefile, as Explorer and the loader would find them,
 and checks its version block, its icon and its application manifest.
 
-  CheckProgramResources.py PROGRAM FILE_NAME VERSION DESCRIPTION PUBLISHER SVG RSVG_CONVERT KIND
+  CheckProgramResources.py PROGRAM FILE_NAME VERSION DESCRIPTION PUBLISHER SVG RSVG_CONVERT KIND [MESSAGE]
 
 The version block must carry VERSION (two or three numbers) in its fixed part and its texts, the
 product name Vorlix, DESCRIPTION, PUBLISHER and FILE_NAME, in the one string table that its
@@ -11,6 +11,8 @@ Translation value names. The program must hold one icon group, with id 1, in the
 RSVG_CONVERT makes of SVG. Its one manifest, with id 1, must ask to run as the invoker, name
 Windows 7, 8, 8.1 and 10/11 as supported and be long-path aware; KIND "window" must also ask for
 Common Controls 6 and per-monitor (v2) DPI awareness, KIND "console" for neither.
+With MESSAGE, the program is an event source's message file: it must
+hold one message table, in US English, whose message 1 is MESSAGE (the event viewer's text).
 """
 
 import struct
@@ -193,8 +195,34 @@ def check_manifest(pe, kind):
         check(dependencies == [], f"a program without a window depends on {dependencies}")
 
 
+def message_table(data):
+    """The messages of a MESSAGE_RESOURCE_DATA block: {id: text}."""
+    messages = {}
+    (blocks,) = struct.unpack_from("<I", data, 0)
+    for block in range(blocks):
+        low, high, offset = struct.unpack_from("<III", data, 4 + 12 * block)
+        for message_id in range(low, high + 1):
+            length, flags = struct.unpack_from("<HH", data, offset)
+            text = data[offset + 4:offset + length]
+            messages[message_id] = (text.decode("utf-16-le") if flags & 1 else text.decode("latin-1")).rstrip("\0")
+            offset += length
+    return messages
+
+
+def check_messages(pe, message):
+    tables = resource_entries(pe, pefile.RESOURCE_TYPE["RT_MESSAGETABLE"])
+    check(len(tables) == 1, f"{len(tables)} message tables, not one")
+    if not tables:
+        return
+    languages = [entry.id for entry in tables[0].directory.entries]
+    check(languages == [0x409], f"message table languages {languages}, not US English")
+    messages = message_table(resource_data(pe, tables[0]))
+    check(messages.get(1, "").rstrip("\r\n") == message, f"message 1 is {messages.get(1)!r}, not {message!r}")
+
+
 def main():
     program, file_name, version, description, publisher, svg, rsvg_convert, kind = sys.argv[1:9]
+    message = sys.argv[9] if len(sys.argv) > 9 else None
     pe = pefile.PE(program, fast_load=True)
     pe.parse_data_directories(directories=[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_RESOURCE"]])
     check(hasattr(pe, "DIRECTORY_ENTRY_RESOURCE"), "no resources")
@@ -202,6 +230,8 @@ def main():
         check_version(pe, file_name, version, description, publisher)
         check_icon(pe, svg, rsvg_convert)
         check_manifest(pe, kind)
+        if message is not None:
+            check_messages(pe, message)
     for failure in failures:
         print(f"{program}: {failure}")
     print(f"{program}: {'resources as expected' if not failures else f'{len(failures)} faults'}")

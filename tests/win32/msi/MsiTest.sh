@@ -50,15 +50,19 @@ product_version() {
   msiinfo export "$1" Property | tr -d '\r' | awk -F'\t' '$1 == "ProductVersion" { print $2 }'
 }
 
+# The event log's sources of the Application log, where the package registers Vorlix.
+eventSourcesKey='HKLM\System\CurrentControlSet\Services\EventLog\Application'
+
 # Every file under drive_c, and every value and key of the machine's and the user's software
-# settings as "[KEY] VALUE" lines, less what Wine itself changes on any run: temporary files and
-# the user's Wine settings.
+# settings and of the event log's sources as "[KEY] VALUE" lines, less what Wine itself changes
+# on any run: temporary files and the user's Wine settings.
 snapshot() {
   (cd "$WINEPREFIX/drive_c" && find . -path ./windows/temp -prune -o -path './users/*/Temp' -prune -o \
     -print | LC_ALL=C sort) >"$1.files"
   wine reg export 'HKLM\Software' "$1.hklm" /y >>"$log" 2>&1
   wine reg export 'HKCU\Software' "$1.hkcu" /y >>"$log" 2>&1
-  cat "$1.hklm" "$1.hkcu" | iconv -f UTF-16LE -t UTF-8 | tr -d '\r' | awk '
+  wine reg export "$eventSourcesKey" "$1.events" /y >>"$log" 2>&1 || : >"$1.events"
+  cat "$1.hklm" "$1.hkcu" "$1.events" | iconv -f UTF-16LE -t UTF-8 | tr -d '\r' | awk '
     /^\[/ { key = $0; print key; next }
     { value = value $0 }
     /\\$/ { sub(/\\$/, "", value); next }
@@ -127,6 +131,16 @@ check_installed() {
     cmp -s "$icon" "$expectedFiles/vorlix.ico" || fault "the shortcut's icon $icon is not vorlix.ico"
   fi
 
+  # The event source of vorlix-cli.exe's entries, with its message table in that file.
+  local source messageFile types
+  [ -f "$expectedFiles/vorlix-cli.exe" ] && source=$(wine reg query "$eventSourcesKey\\Vorlix" 2>>"$log" | tr -d '\r')
+  messageFile=$(awk '$1 == "EventMessageFile" && $2 == "REG_SZ" { sub(/^ *[^ ]+ +[^ ]+ +/, ""); print }' <<<"$source")
+  types=$(awk '$1 == "TypesSupported" && $2 == "REG_DWORD" { print $3 }' <<<"$source")
+  if [ -f "$expectedFiles/vorlix-cli.exe" ]; then
+    [ "$messageFile" = "$windowsFolder\\vorlix-cli.exe" ] || fault "the event source's message file: [$source]"
+    [ "$types" = 0x7 ] || fault "the event source's types: [$source]"
+  fi
+
   local entries
   entries=$(uninstall_entries "$uninstallKey")
   [ "$entries" = "$version|Vorlix maintainers" ] || fault "uninstall entries [$entries], not one of $version"
@@ -157,6 +171,10 @@ check_removed() {
 
 step="a fresh prefix"
 wine wineboot --init </dev/null >>"$log" 2>&1
+wineserver --wait
+# The Application log holds other programs' sources on any Windows, so its key stays when the
+# package's source goes; Wine's holds none, and its installer would remove the emptied key.
+wine reg add "$eventSourcesKey\\Other" /v TypesSupported /t REG_DWORD /d 7 /f </dev/null >>"$log" 2>&1
 wineserver --wait
 wineserver --persistent </dev/null >>"$log" 2>&1 &
 snapshot "$work/before"
