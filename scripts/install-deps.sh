@@ -17,6 +17,9 @@ packages=(
   wixl msitools icoutils python3-pefile liblnk-utils
   clang libclang-rt-14-dev llvm
   g++-multilib qemu-user-static
+  # What the emulated x86 Windows machine needs (scripts/x86-vm.sh): a Debian 12 guest made with
+  # debootstrap into a folder, turned into an ext4 image, booted under software emulation.
+  qemu-system-x86 debootstrap e2fsprogs zstd
 )
 
 sudo=""

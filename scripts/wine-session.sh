@@ -2,7 +2,8 @@
 # build folder, and one Wine server for the whole run, started with the display already set and
 # with its standard streams detached, so that no service it starts holds the caller's pipes.
 # Expects $DISPLAY, and the Windows build folder as $build or as start_wine_session's argument
-# (a script that runs both architectures starts one session per build folder in turn);
+# (a script that runs both architectures starts one session per build folder in turn), and the
+# prefix elsewhere where VORLIX_WINE_PREFIX names a folder (the emulated x86 machine's own disk);
 # `stop_wine_session` ends the server. A 64-bit prefix runs 64-bit and, where Wine can, 32-bit
 # programs.
 
@@ -17,7 +18,7 @@ wine_detached() {
 
 start_wine_session() {
   [ $# -eq 0 ] || build="$1"
-  export WINEPREFIX="$build/wineprefix"
+  export WINEPREFIX="${VORLIX_WINE_PREFIX:-$build/wineprefix}"
   mkdir -p "$build"
   : >"$build/wine-session.log"
   if [ ! -f "$WINEPREFIX/.vorlix-ready" ]; then
