@@ -23,8 +23,15 @@ start_wine_session() {
   : >"$build/wine-session.log"
   if [ ! -f "$WINEPREFIX/.vorlix-ready" ]; then
     rm -rf "$WINEPREFIX"
-    wine_detached wineboot --init
+    # On a slow machine (the emulated x86 one: minutes) wineboot gives up waiting for the
+    # prefix's setup and exits with an error while the server goes on making it: the prefix
+    # is judged by what is in it once the server is done.
+    wine_detached wineboot --init || true
     wine_detached wineserver --wait
+    if [ ! -f "$WINEPREFIX/drive_c/windows/system32/kernel32.dll" ]; then
+      echo "Wine did not make its prefix $WINEPREFIX; its log is $build/wine-session.log" >&2
+      return 1
+    fi
     # A virtual desktop: Wine draws the window frames itself, and windows take the focus and
     # keys without a window manager.
     wine_detached wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f

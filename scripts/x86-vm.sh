@@ -34,6 +34,8 @@ guest_packages=(
   python3 python3-pefile librsvg2-bin binutils-mingw-w64-i686
 )
 
+spare_megabytes=6144
+
 # The guest's first process: mounts what it needs and the two shared folders, runs the host's
 # command, leaves its exit status beside its output, and switches the machine off.
 guest_init() {
@@ -72,7 +74,7 @@ EOF
 
 # The cache key: whatever changes what the image holds.
 image_key() {
-  { printf '%s\n' bookworm "${guest_packages[@]}"; guest_init; declare -f make_rootfs; } |
+  { printf '%s\n' bookworm "$spare_megabytes" "${guest_packages[@]}"; guest_init; declare -f make_rootfs; } |
     sha256sum | cut -c1-16
 }
 
@@ -135,9 +137,10 @@ make_image() {
   }
   cp "$work"/rootfs/boot/vmlinuz-* "$work/vmlinuz"
   cp "$work"/rootfs/boot/initrd.img-* "$work/initrd"
-  # The files' size and a margin for the Wine prefixes and the tests' files.
+  # The files' size and room for the Wine prefixes (over 1 GB each) and the tests' files; the
+  # image is a sparse file, so the room takes host disk only as it fills.
   local megabytes
-  megabytes=$(( $(du -sm "$work/rootfs" | cut -f1) + 2048 ))
+  megabytes=$(( $(du -sm "$work/rootfs" | cut -f1) + spare_megabytes ))
   mke2fs -q -t ext4 -L vorlix-x86 -d "$work/rootfs" "$work/disk.ext4" "${megabytes}M"
   rm -rf "$work/rootfs"
   rm -rf "${vm_dir:?}/image-"*
