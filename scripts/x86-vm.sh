@@ -59,7 +59,9 @@ mkdir -p /host-run
 mount -t 9p -o trans=virtio,version=9p2000.L,msize=524288 vorlix-run /host-run
 tree="$(cat /host-run/tree)"
 mkdir -p "$tree"
-mount -t 9p -o trans=virtio,version=9p2000.L,msize=524288,cache=mmap vorlix-tree "$tree"
+# Wine maps the programs' files into memory: without the page cache, the pages of a program on
+# 9p read wrong and the program faults at its first instruction.
+mount -t 9p -o trans=virtio,version=9p2000.L,msize=524288,cache=loose vorlix-tree "$tree"
 status=0
 bash /host-run/command >/host-run/output.log 2>&1 </dev/null || status=$?
 echo "$status" >/host-run/status.tmp
