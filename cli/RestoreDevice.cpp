@@ -4,6 +4,7 @@
 #include "cli/DeviceRun.h"
 #include "cli/ExitStatus.h"
 #include "cli/RestoreImage.h"
+#include "cli/Sha256.h"
 #include "eeprom/EepromMap.h"
 #include "eeprom/RegionTable.h"
 #include "eeprom/RestoreCommand.h"
@@ -44,7 +45,10 @@ int DryRun(const THeldDevice &device, const TRestoreOptions &options, const std:
     }
     if (!report.Path.empty())
         lines += "Would write the report to " + report.Path + "\n";
-    WriteOut(lines);
+    if (options.Record.Json)
+        WriteDocument(DryRunJson("restore", lines));
+    else
+        WriteOut(lines);
     TellModeByte(options, image, current[ModeByte]);
     return OutputFailed() ? ExitFailed : ExitDone;
 }
@@ -57,7 +61,7 @@ int RunRestore(const TRestoreOptions &options) {
     if (!file.Usable)
         return Refuse(file.Problem);
     const std::vector<uint8_t> &image = file.Bytes;
-    TDestination report{"--report", options.ReportPath, false, TReplace::Never};
+    TDestination report{"--report", options.ReportPath, false, TReplace::Never, true};
     if (!report.Path.empty()) {
         if (const std::string problem = CheckDestination(report); !problem.empty())
             return Refuse(problem);
@@ -84,11 +88,14 @@ int RunRestore(const TRestoreOptions &options) {
 
     TErasureReport record = NewReport("restore", RestorePassCount, options.Record, options.Regions);
     record.RestoredFrom = options.ImagePath;
+    record.ImageSha256Before = Sha256Hex(std::string(current.begin(), current.end()));
     const TDeviceRun run = RunOnDevice(device, record, "restored", RestorePassCount, report,
                                        [&](TConsolePanes &panes, TErasureReport &, std::string &) {
                                            return device.Restore(panes, image);
                                        });
     if (run.Result == "restored")
         TellModeByte(options, image, current[ModeByte]);
-    return run.ExitStatus;
+    if (options.Record.Json && !run.RecordJson.empty())
+        WriteDocument(run.RecordJson);
+    return OutputFailed() && run.ExitStatus == ExitDone ? ExitFailed : run.ExitStatus;
 }

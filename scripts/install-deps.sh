@@ -20,6 +20,8 @@ packages=(
   # What the emulated x86 Windows machine needs (scripts/x86-vm.sh): a Debian 12 guest made with
   # debootstrap into a folder, turned into an ext4 image, booted under software emulation.
   qemu-system-x86 debootstrap e2fsprogs zstd
+  # Tests: the records' JSON Schema validator (Debian's, run by the system's python3).
+  python3-jsonschema
 )
 
 sudo=""
