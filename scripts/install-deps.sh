@@ -31,6 +31,9 @@ test=(
   g++-multilib qemu-user-static
   # Windows: signing the exes and the MSIs (osslsigncode) and its test's certificate (openssl).
   osslsigncode openssl
+  # What the emulated x86 Windows machine needs (scripts/x86-vm.sh): a Debian 12 guest made with
+  # debootstrap into a folder, turned into an ext4 image, booted under software emulation.
+  qemu-system-x86 debootstrap e2fsprogs zstd
   # Tests: the records' JSON Schema validator (Debian's, run by the system's python3).
   python3-jsonschema
   # Tests of the printable certificate: a real browser prints it to PDF, poppler reads it back.

@@ -5,8 +5,9 @@
 
 namespace {
 
-// Long enough for any step of the program under Wine; only reached when something hangs.
-constexpr DWORD WaitLimitMs = 30000;
+// Long enough for any step of the program under Wine, also on an emulated x86 machine, where a
+// start takes half a minute or more; only reached when something hangs.
+constexpr DWORD WaitLimitMs = 180000;
 constexpr DWORD PollMs = 20;
 constexpr UINT MessageTimeoutMs = 10000;
 // Room for a few dump lines of the debug pane; a longer text is asked for again.
