@@ -14,6 +14,8 @@ struct TDestination {
     // For a file: an existing regular file may be replaced (a named dump, --backup with
     // --overwrite); a report never replaces one.
     TReplace Replace = TReplace::Never;
+    // Backups and dumps hold a unit's data and are their owner's alone; a report is not.
+    TAccess Access = TAccess::Default;
 };
 
 // Empty when destination can be written; otherwise the message that refuses the request.

@@ -4,6 +4,7 @@
 #include "cli/ConsoleOutput.h"
 #include "cli/ExitStatus.h"
 #include "cli/HostName.h"
+#include "cli/Stopwatch.h"
 
 #include <cstdio>
 
@@ -57,6 +58,7 @@ TDeviceRun RunOnDevice(THeldDevice &device, TErasureReport report,
     report.SerialTextBefore = record.SerialText;
     report.ModeTextBefore = record.ModeText;
     report.StartTime = UtcNow();
+    const TStopwatch stopwatch;
 
     TDeviceRun run;
     run.SerialText = record.SerialText;
@@ -102,6 +104,7 @@ TDeviceRun RunOnDevice(THeldDevice &device, TErasureReport report,
     report.SerialTextAfter = record.SerialText;
     report.ModeTextAfter = record.ModeText;
     report.EndTime = UtcNow();
+    report.DurationMilliseconds = stopwatch.ElapsedMilliseconds();
     report.Result = run.Result;
     report.FailureLine = failureLine;
     if (!reportPath.empty())

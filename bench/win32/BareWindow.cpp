@@ -2,7 +2,7 @@
 // caution text, and nothing behind them: no library, no device, no commands. The start-up
 // benchmark's yardstick for vorlix.exe.
 
-#include "session/CautionText.h"
+#include "window/CautionText.h"
 #include "win32/ControlIds.h"
 #include "win32/WindowFont.h"
 

@@ -4,12 +4,14 @@
 #include "cli/DeviceRun.h"
 #include "cli/ExitStatus.h"
 #include "cli/RestoreImage.h"
+#include "cli/Sha256.h"
 #include "eeprom/EepromMap.h"
 #include "eeprom/RegionTable.h"
 #include "eeprom/RestoreCommand.h"
 #include "text/DisplayText.h"
 
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -84,6 +86,12 @@ int RunRestore(const TRestoreOptions &options) {
 
     TErasureReport record = NewReport("restore", RestorePassCount, options.Record, options.Regions);
     record.RestoredFrom = options.ImagePath;
+    // The record names the image so that it can be found and checked later, wherever the
+    // command was run from: by its absolute path and by its bytes' digest.
+    std::error_code noPath;
+    const std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::u8path(options.ImagePath), noPath);
+    record.RestoredFromPath = noPath ? options.ImagePath : absolute.lexically_normal().u8string();
+    record.RestoredFromSha256 = Sha256Hex(std::string(image.begin(), image.end()));
     const TDeviceRun run = RunOnDevice(device, record, "restored", RestorePassCount, report,
                                        [&](TConsolePanes &panes, TErasureReport &, std::string &) {
                                            return device.Restore(panes, image);

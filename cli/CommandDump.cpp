@@ -15,7 +15,7 @@ int RunDump(const TDumpOptions &options) {
     // The dump line on stdout, unless raw bytes are asked for: by --format bin, or by naming a
     // file or "-" without a format.
     const bool raw = options.FormatGiven ? options.Format == TDumpFormat::Binary : !options.OutputPath.empty();
-    TDestination output{"--output", options.OutputPath, false, TReplace::RegularFile};
+    TDestination output{"--output", options.OutputPath, false, TReplace::RegularFile, TAccess::Owner};
     if (!toStdout) {
         if (const std::string problem = CheckDestination(output); !problem.empty())
             return Refuse(problem);
