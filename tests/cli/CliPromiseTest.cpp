@@ -8,8 +8,10 @@
 #include <QCryptographicHash>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -61,13 +63,41 @@ TEST_F(TCliTest, EraseChecksTheLastByteOfEachRegion) {
 }
 
 // A read that reports success with fewer bytes than asked is a failed verify, never a verdict
-// on bytes the device did not give.
+// on bytes the device did not give: the file holds what a short read taken as whole would show
+// (the first 100 bytes, then zeros), which the device does not hold.
 TEST_F(TCliTest, VerifyFailsOnAShortRead) {
-    WriteFile(Path("same.bin"), Bytes(Initial));
+    TImage shortRead = Initial;
+    std::fill(shortRead.begin() + 100, shortRead.end(), 0);
+    WriteFile(Path("short.bin"), Bytes(shortRead));
     Sim.Set("READ_LIMIT", "100");
-    const TCliResult result = Run({"verify", Path("same.bin")});
+    const TCliResult result = Run({"verify", Path("short.bin")});
     EXPECT_EQ(result.ExitCode, 1) << result.Out;
-    EXPECT_EQ(result.Out.find("The device holds the bytes"), std::string::npos) << result.Out;
+    const std::vector<std::string> lines = OutputLines(result.Out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "short read during verify: 100 of 8192 bytes");
+}
+
+// The file is read again once the device is held: one replaced while verify waits for the
+// device is judged by the bytes it holds then.
+TEST_F(TCliTest, VerifyJudgesTheFileAsItIsWhenTheDeviceIsHeld) {
+    WriteFile(Path("unit.bin"), Bytes(Initial));
+    Sim.Set("DEVICES", "0");
+    Sim.Set("DEVICES_AFTER_RESCAN", "1");
+    TCliProcess process({"verify", Path("unit.bin"), "--wait", "10"});
+    // The first detection comes after the file's first check; the device appears at the
+    // rescan half a second later.
+    const auto started = std::chrono::steady_clock::now();
+    while (Sim.CallLog().empty() && std::chrono::steady_clock::now() - started < std::chrono::seconds(20))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    TImage changed = Initial;
+    changed[UserSpan.First] ^= 0xFF;
+    WriteFile(Path("unit.bin.new"), Bytes(changed));
+    std::filesystem::rename(Path("unit.bin.new"), Path("unit.bin"));
+    const TCliResult result = process.Finish();
+    EXPECT_EQ(result.ExitCode, 1) << result.Out << result.Err;
+    const std::vector<std::string> lines = OutputLines(result.Out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().rfind("verify failed at " + Hex4(UserSpan.First), 0), 0u) << lines.back();
 }
 
 TEST_F(TCliTest, VerifyRefusesAFileThatIsNoImageWithStatus2) {
