@@ -38,8 +38,9 @@ int RefuseFile(const TRestoreImage &file) {
 
 int RunVerify(const TVerifyOptions &options) {
     // A file that cannot be an image is refused before any wait for the device.
-    if (const TRestoreImage file = ReadRestoreImage(options.ImagePath); !file.Usable)
-        return RefuseFile(file);
+    const TRestoreImage first = ReadRestoreImage(options.ImagePath);
+    if (!first.Usable)
+        return RefuseFile(first);
     TVendorLibrary library;
     TDeviceData record;
     THeldDevice device(library, record);
