@@ -218,10 +218,13 @@ TEST_F(TCliTest, TheRestoreRecordCarriesTheImagesPathAndDigest) {
     TImage image = Initial;
     image[BulkSpan.First] ^= 0x55;
     WriteFile(Path("unit.bin"), Bytes(image));
-    const TCliResult result = Run({"restore", Path("unit.bin"), "--regions", "bulk", "--report", Path("r.json")});
+    // Named from the working folder the program starts in (this test's own).
+    const std::string relative = std::filesystem::relative(Path("unit.bin")).string();
+    ASSERT_NE(relative.front(), '/');
+    const TCliResult result = Run({"restore", relative, "--regions", "bulk", "--report", Path("r.json")});
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     const QJsonObject report = ReadJson(Path("r.json"));
-    EXPECT_EQ(report["image"].toString().toStdString(), Path("unit.bin"));
+    EXPECT_EQ(report["image"].toString().toStdString(), relative);
     EXPECT_EQ(report["image_path"].toString().toStdString(),
               std::filesystem::absolute(Path("unit.bin")).lexically_normal().string());
     EXPECT_EQ(report["image_sha256"].toString().toStdString(),
