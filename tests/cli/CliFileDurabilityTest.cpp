@@ -1,7 +1,8 @@
 // The files vorlix-cli leaves are durable and private: each temporary file is synced before it
 // gets its final name (a preloaded recorder lists the program's fsync and rename calls), a
 // backup that does not read back as written erases nothing (the recorder flips a byte of the
-// read-back), and backups and dumps are their owner's alone whatever the umask.
+// read-back), backups and dumps are their owner's alone whatever the umask, and the record's
+// duration does not follow a wall clock that is set back.
 
 #include "tests/cli/CliFixture.h"
 
@@ -110,6 +111,20 @@ TEST_F(TFileDurabilityTest, BackupsAndDumpsAreTheOwnersAloneAndAReplacedFileKeep
     ASSERT_EQ(Run({"erase", "--regions", "user", "--backup", Path("shared.bin"), "--overwrite"}).ExitCode, 0);
     EXPECT_EQ(ModeOf(Path("shared.bin")), mode_t{0640});
     EXPECT_EQ(ReadFile(Path("shared.bin")).size(), 8192u);
+}
+
+// The record's times are the wall clock's, its duration the monotonic clock's: a wall clock set
+// back an hour during the erase moves the end time, not the duration.
+TEST_F(TCliTest, TheDurationIgnoresAWallClockSetBack) {
+    const TCliResult result = Run({"erase", "--regions", "user", "--report", Path("r.json")},
+                                  {{"LD_PRELOAD", WALL_CLOCK_JUMP}, {"VORLIX_TEST_CLOCK_BACK", "3600"}});
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    const QJsonObject report = ReadJson(Path("r.json"));
+    // ISO 8601 times of one format compare as texts.
+    EXPECT_LT(report["end_time"].toString(), report["start_time"].toString());
+    const double duration = report["duration_seconds"].toDouble(-1);
+    EXPECT_GE(duration, 0.0);
+    EXPECT_LT(duration, 60.0);
 }
 
 } // namespace
