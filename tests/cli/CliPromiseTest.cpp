@@ -196,6 +196,24 @@ TEST_F(TCliTest, DryRunDecidesTheModeByteAsTheEraseDoes) {
     }
 }
 
+// When start-up cannot read the mode byte (the first read fails), the erase reads it after the
+// bulk area and decides then; the dry run says so instead of deciding from a byte it lacks.
+TEST_F(TCliTest, DryRunTellsOfAModeByteReadAfterTheBulkArea) {
+    Sim.Set("READ_STATUS", "31");
+    Sim.Set("FAILING_READS", "1");
+    const TCliResult dry = Run({"erase", "--dry-run", "--regions", "bulk"});
+    EXPECT_EQ(dry.ExitCode, 0) << dry.Err;
+    EXPECT_EQ(OutputLines(dry.Out),
+              Joined({IdentityLines("FF (???)"),
+                      {"Dry run: nothing is written.",
+                       "Would erase Firmware (8-7663): 4 passes (random, zeros, ones, zeros), then read back",
+                       "Would read the EEPROM mode byte after the bulk area (it could not be read now) and set it "
+                       "to C0 (plain) if it holds C2 (firmware)"}}));
+    const TCliResult erased = Run({"erase", "--regions", "bulk"});
+    EXPECT_EQ(erased.ExitCode, 0) << erased.Err;
+    EXPECT_EQ(Sim.Eeprom()[0], 0xC0);
+}
+
 // A unit still plugged in after its erase is not the next unit: the batch waits until it is
 // gone. The first unit stays plugged for three rescans.
 TEST_F(TCliTest, TheBatchWaitsForTheUnplugBeforeTheNextUnit) {
