@@ -340,8 +340,9 @@ TEST_F(CliExe, VerifyNamesItsRegionsAndWhoseUnitTheFileIs) {
     const TResult same = Run({"verify", Path("same.bin"), "--regions", "user,bulk"});
     EXPECT_EQ(same.ExitCode, 0) << same.Err;
     EXPECT_EQ(OutputLines(same.Out).back(), "The device holds the bytes of " + Path("same.bin") + " in bulk, user.");
+    // The bulk bytes are equal; the line says they are another unit's.
     const TResult whose = Run({"verify", Path("other.bin"), "--regions", "bulk"});
-    EXPECT_EQ(whose.ExitCode, 1) << whose.Err;
+    EXPECT_EQ(whose.ExitCode, 0) << whose.Err;
     const std::vector<std::string> lines = OutputLines(whose.Out);
     EXPECT_NE(std::find(lines.begin(), lines.end(),
                         "the backup's serial region holds 1111-2222-3333-4444, this device's 5A17-0C93-21E4-7B08"),
