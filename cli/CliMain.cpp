@@ -4,6 +4,7 @@
 #include "cli/Commands.h"
 #include "cli/ConsoleOutput.h"
 #include "cli/ExitStatus.h"
+#include "cli/StationSettings.h"
 #include "cli/StopSignal.h"
 #include "device/DynamicLibrary.h"
 
@@ -72,6 +73,9 @@ struct TArguments {
     bool DryRun = false;
     std::string Operator;
     std::string Note;
+    std::string Asset;
+    std::string Verifier;
+    std::string Station;
     std::vector<std::string> CommandLine; // as given, the program's name first
 };
 
@@ -103,8 +107,29 @@ bool ParseRegions(const std::string &text, TRegionSet &regions, std::string &err
     return parsed.has_value();
 }
 
-TRecordDetails Record(const TArguments &arguments) {
-    return {arguments.CommandLine, arguments.Operator, arguments.Note};
+// What the record says of the request: the station's settings are read here, before the
+// device is touched, and a bad file refused (false, the reason on stderr).
+bool Record(const TArguments &arguments, TRecordDetails &record) {
+    std::string problem;
+    const std::optional<TStationSettings> station = LoadStationSettings(arguments.Station, problem);
+    if (!station) {
+        std::fprintf(stderr, "vorlix-cli: %s. Nothing was written.\n", problem.c_str());
+        return false;
+    }
+    record.CommandLine = arguments.CommandLine;
+    record.Operator = arguments.Operator.empty() ? station->Operator : arguments.Operator;
+    record.Note = arguments.Note;
+    record.AssetTag = arguments.Asset;
+    record.Verifier = arguments.Verifier;
+    record.Station = *station;
+    record.Json = arguments.Json;
+    return true;
+}
+
+// The record or the verdict alone on stdout; what goes there otherwise goes to stderr.
+void KeepStdoutForJson(const TArguments &arguments) {
+    if (arguments.Json)
+        KeepStdoutForTheDocument();
 }
 
 // The Plug and Play region holds what the unit needs to work; it is written only on purpose.
@@ -129,6 +154,7 @@ int Info(const TArguments &arguments) {
 int Dump(const TArguments &arguments, bool formatGiven) {
     TDumpOptions options;
     options.OutputPath = arguments.Output;
+    options.Json = arguments.Json;
     options.FormatGiven = formatGiven;
     if (arguments.Format != "bin" && arguments.Format != "hex")
         return UsageError("--format is bin or hex");
@@ -152,9 +178,9 @@ int Erase(const TArguments &arguments, bool regionsGiven) {
     options.ReportPath = arguments.Report;
     options.Repeat = arguments.Repeat;
     options.DryRun = arguments.DryRun;
-    options.Record = Record(arguments);
-    if (!PlugAndPlayAllowed(arguments, options.Regions, "erasing"))
+    if (!PlugAndPlayAllowed(arguments, options.Regions, "erasing") || !Record(arguments, options.Record))
         return ExitUsage;
+    KeepStdoutForJson(arguments);
     // The destinations are checked by the command, before the device is touched.
     return RunErase(options);
 }
@@ -174,9 +200,9 @@ int Restore(const TArguments &arguments, bool regionsGiven) {
     options.ReportPath = arguments.Report;
     options.OtherUnit = arguments.OtherUnit;
     options.DryRun = arguments.DryRun;
-    options.Record = Record(arguments);
-    if (!PlugAndPlayAllowed(arguments, options.Regions, "restoring"))
+    if (!PlugAndPlayAllowed(arguments, options.Regions, "restoring") || !Record(arguments, options.Record))
         return ExitUsage;
+    KeepStdoutForJson(arguments);
     return RunRestore(options);
 }
 
@@ -190,6 +216,8 @@ int Verify(const TArguments &arguments, bool regionsGiven) {
         return UsageError(error);
     if (!ParseWait(arguments.Wait, options.Wait))
         return UsageError("--wait takes a number of seconds");
+    options.Json = arguments.Json;
+    KeepStdoutForJson(arguments);
     return RunVerify(options);
 }
 
@@ -208,6 +236,18 @@ void AddRecordOptions(CLI::App &command, TArguments &arguments) {
     command.add_option("--operator", arguments.Operator, "Record NAME as the operator in the report.")
         ->type_name("NAME");
     command.add_option("--note", arguments.Note, "Record TEXT as a note in the report.")->type_name("TEXT");
+    command.add_option("--asset", arguments.Asset, "Record TAG as the unit's asset tag in the report.")
+        ->type_name("TAG");
+    command.add_option("--verifier", arguments.Verifier, "Record NAME as who verified the sanitization.")
+        ->type_name("NAME");
+    command
+        .add_option("--station", arguments.Station,
+                    "Read the station's settings (organisation, location, operator, journal_folder) from FILE "
+                    "instead of the default place.")
+        ->type_name("FILE");
+    command.add_flag("--json", arguments.Json,
+                     "Print the finished record (or the dry run's plan) as one JSON document on stdout; the "
+                     "progress goes to stderr.");
 }
 
 void AddRegionsOption(CLI::App &command, TArguments &arguments, CLI::Option *&regions, const char *defaults) {
@@ -234,8 +274,9 @@ void AddReportOption(CLI::App &command, TArguments &arguments) {
 // An option given as "--name VALUE" is skipped with its value, so that "--regions bulk erase"
 // finds erase.
 std::optional<std::size_t> CommandPosition(const std::vector<std::string> &arguments) {
-    static const char *const OptionsWithValues[] = {"--wait",   "--output", "--format",   "--regions",
-                                                    "--backup", "--report", "--operator", "--note"};
+    static const char *const OptionsWithValues[] = {"--wait",     "--output", "--format", "--regions",
+                                                    "--backup",   "--report", "--operator", "--note",
+                                                    "--asset",    "--verifier", "--station"};
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         if (arguments[i] == "--")
             return std::nullopt;
@@ -336,6 +377,9 @@ int RunCli(const std::vector<std::string> &given) {
                                   "bin (8192 raw bytes; the default with --output; on stdout only when it is no "
                                   "terminal) or hex (the dump line).")
                      ->type_name("FORMAT");
+        dump->add_flag("--json", values.Json,
+                       "Print one JSON object: the device, the bytes as hex and their SHA-256 (to --output FILE "
+                       "when given).");
         AddWaitOption(*dump, values);
         dump->footer(DumpFooter);
     }
@@ -360,6 +404,9 @@ int RunCli(const std::vector<std::string> &given) {
     if (verify != nullptr) {
         verify->add_option("file", values.ImageFile, "An image of 8192 bytes, such as a backup.")->type_name("FILE");
         AddRegionsOption(*verify, values, verifyRegions, "default: the whole EEPROM");
+        verify->add_flag("--json", values.Json,
+                         "Print the verdict as one JSON object: the regions compared, the first differing byte and "
+                         "how many differ.");
         AddWaitOption(*verify, values);
         verify->footer(VerifyFooter);
     }

@@ -4,17 +4,44 @@
 #include "cli/Destination.h"
 #include "cli/DeviceRun.h"
 #include "cli/ExitStatus.h"
+#include "cli/JsonText.h"
+#include "cli/Sha256.h"
 #include "cli/Terminal.h"
 #include "eeprom/EepromAccess.h"
 #include "text/DisplayText.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
+
+namespace {
+
+// The dump as one JSON object: the device, the bytes as 16384 lower-case hex digits without
+// separators (the first two are address 0) and their SHA-256, as a record names an image.
+std::string DumpJson(const TDeviceData &device, const std::vector<uint8_t> &image) {
+    const std::string bytes(image.begin(), image.end());
+    const nlohmann::ordered_json json{
+        {"device", JsonText(device.DeviceName)},
+        {"serial_text", device.SerialText},
+        {"mode_text", device.ModeText},
+        {"size_bytes", image.size()},
+        {"sha256", Sha256Hex(bytes)},
+        {"hex", HexBytes(bytes, THexLetters::Lower)},
+    };
+    return json.dump(4, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+} // namespace
 
 int RunDump(const TDumpOptions &options) {
     const bool toStdout = options.OutputPath.empty() || options.OutputPath == StandardOutputName;
     // The dump line on stdout, unless raw bytes are asked for: by --format bin, or by naming a
     // file or "-" without a format.
-    const bool raw = options.FormatGiven ? options.Format == TDumpFormat::Binary : !options.OutputPath.empty();
+    const bool raw =
+        !options.Json && (options.FormatGiven ? options.Format == TDumpFormat::Binary : !options.OutputPath.empty());
+    // --json is a format of its own: the JSON object goes where the dump would go.
+    if (options.Json && options.FormatGiven)
+        return Refuse("--json is the dump's format; it does not go with --format");
     TDestination output{"--output", options.OutputPath, false, TReplace::RegularFile, TAccess::Owner};
     if (!toStdout) {
         if (const std::string problem = CheckDestination(output); !problem.empty())
@@ -40,8 +67,9 @@ int RunDump(const TDumpOptions &options) {
         std::fprintf(stderr, "%s\n", failure.Line.c_str());
         return ExitFailed;
     }
-    const std::string contents =
-        raw ? std::string(image.begin(), image.end()) : BytesToHex(image.data(), image.size()) + "\n";
+    const std::string contents = options.Json ? DumpJson(device.Record(), image)
+                                 : raw        ? std::string(image.begin(), image.end())
+                                              : BytesToHex(image.data(), image.size()) + "\n";
     if (toStdout) {
         WriteOut(contents);
         return OutputFailed() ? ExitFailed : ExitDone;

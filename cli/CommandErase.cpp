@@ -29,14 +29,8 @@ struct TEraseDestinations {
 
 // The whole EEPROM to the backup's destination, before anything is written; the file is read
 // back from disk and compared with what the device gave. False with the reason in failureLine.
-bool WriteBackup(const THeldDevice &device, const TDestination &backup, TErasureReport &report,
+bool WriteBackup(const std::vector<uint8_t> &image, const TDestination &backup, TErasureReport &report,
                  std::string &failureLine) {
-    std::vector<uint8_t> image;
-    TEepromFailure failure;
-    if (!device.ReadImage(image, "backup", failure)) {
-        failureLine = failure.Line;
-        return false;
-    }
     const std::string contents(image.begin(), image.end());
     const TWrittenFile file = WriteDestination(backup, RunFileStem(report), ".bin", contents, true);
     if (!file.Write.Written) {
@@ -48,13 +42,27 @@ bool WriteBackup(const THeldDevice &device, const TDestination &backup, TErasure
     return true;
 }
 
+// Before the first write: the whole EEPROM is read once, for the record's digest of what the
+// device held and for the backup when one is asked for.
+bool ReadImageBefore(const THeldDevice &device, const TEraseDestinations &destinations, TErasureReport &report,
+                     std::string &failureLine) {
+    std::vector<uint8_t> image;
+    TEepromFailure failure;
+    if (!device.ReadImage(image, destinations.Backup.Path.empty() ? "the read before the erase" : "backup",
+                          failure)) {
+        failureLine = failure.Line;
+        return false;
+    }
+    report.ImageSha256Before = Sha256Hex(std::string(image.begin(), image.end()));
+    return destinations.Backup.Path.empty() || WriteBackup(image, destinations.Backup, report, failureLine);
+}
+
 TDeviceRun EraseOnDevice(THeldDevice &device, const TEraseOptions &options, const TEraseDestinations &destinations) {
     return RunOnDevice(
         device, NewReport("erase", ErasePassCount, options.Record, options.Regions), "erased", ErasePassCount,
         destinations.Report,
         [&](TConsolePanes &panes, TErasureReport &report, std::string &failureLine) {
-            if (!destinations.Backup.Path.empty() &&
-                !WriteBackup(device, destinations.Backup, report, failureLine)) {
+            if (!ReadImageBefore(device, destinations, report, failureLine)) {
                 std::fprintf(stderr, "vorlix-cli: %s; nothing was erased\n", failureLine.c_str());
                 return TEraseOutcome::Failed;
             }
@@ -105,8 +113,22 @@ int DryRun(const THeldDevice &device, const TEraseOptions &options, const TErase
                  (destinations.Report.Folder ? destinations.Report.Path + " as " + stem + ".json"
                                              : destinations.Report.Path) +
                  "\n";
-    WriteOut(lines);
+    if (options.Record.Json)
+        WriteDocument(DryRunJson("erase", lines));
+    else
+        WriteOut(lines);
     return OutputFailed() ? ExitFailed : ExitDone;
+}
+
+// With --json: the records of the batch's units, in their order, as one JSON array.
+void PrintRecords(const std::vector<TDeviceRun> &runs) {
+    std::string array = "[";
+    for (const TDeviceRun &run : runs) {
+        if (run.RecordJson.empty())
+            continue;
+        array += (array.size() > 1 ? ",\n" : "\n") + run.RecordJson.substr(0, run.RecordJson.size() - 1);
+    }
+    WriteDocument(array + "\n]\n");
 }
 
 void PrintSummary(const std::vector<TDeviceRun> &runs) {
@@ -146,6 +168,8 @@ int RunBatch(const TEraseOptions &options, const TEraseDestinations &destination
             break;
     }
     PrintSummary(runs);
+    if (options.Record.Json)
+        PrintRecords(runs);
     // A signal that ends the wait for the next device is the batch's normal end.
     if (!runs.empty() && runs.back().Result == "stopped")
         return runs.back().ExitStatus;
@@ -182,5 +206,8 @@ int RunErase(const TEraseOptions &options) {
         return status;
     if (options.DryRun)
         return DryRun(device, options, destinations);
-    return EraseOnDevice(device, options, destinations).ExitStatus;
+    const TDeviceRun run = EraseOnDevice(device, options, destinations);
+    if (options.Record.Json && !run.RecordJson.empty())
+        WriteDocument(run.RecordJson);
+    return OutputFailed() && run.ExitStatus == ExitDone ? ExitFailed : run.ExitStatus;
 }

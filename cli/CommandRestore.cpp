@@ -46,7 +46,10 @@ int DryRun(const THeldDevice &device, const TRestoreOptions &options, const std:
     }
     if (!report.Path.empty())
         lines += "Would write the report to " + report.Path + "\n";
-    WriteOut(lines);
+    if (options.Record.Json)
+        WriteDocument(DryRunJson("restore", lines));
+    else
+        WriteOut(lines);
     TellModeByte(options, image, current[ModeByte]);
     return OutputFailed() ? ExitFailed : ExitDone;
 }
@@ -92,11 +95,14 @@ int RunRestore(const TRestoreOptions &options) {
     const std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::u8path(options.ImagePath), noPath);
     record.RestoredFromPath = noPath ? options.ImagePath : absolute.lexically_normal().u8string();
     record.RestoredFromSha256 = Sha256Hex(std::string(image.begin(), image.end()));
+    record.ImageSha256Before = Sha256Hex(std::string(current.begin(), current.end()));
     const TDeviceRun run = RunOnDevice(device, record, "restored", RestorePassCount, report,
                                        [&](TConsolePanes &panes, TErasureReport &, std::string &) {
                                            return device.Restore(panes, image);
                                        });
     if (run.Result == "restored")
         TellModeByte(options, image, current[ModeByte]);
-    return run.ExitStatus;
+    if (options.Record.Json && !run.RecordJson.empty())
+        WriteDocument(run.RecordJson);
+    return OutputFailed() && run.ExitStatus == ExitDone ? ExitFailed : run.ExitStatus;
 }

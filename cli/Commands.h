@@ -4,6 +4,7 @@
 
 #include "cli/ConsoleDetection.h"
 #include "cli/RegionList.h"
+#include "cli/StationSettings.h"
 
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ constexpr const char *StandardOutputName = "-";
 
 struct TDumpOptions {
     std::string OutputPath; // empty: stdout
+    bool Json = false;      // one JSON object (the bytes in hex, their SHA-256) instead of the dump
     // Without --format: the dump line on stdout, 8192 raw bytes in a file or on "-".
     bool FormatGiven = false;
     TDumpFormat Format = TDumpFormat::Binary;
@@ -29,8 +31,12 @@ struct TDumpOptions {
 // What the erasure report records of the request besides the device's part.
 struct TRecordDetails {
     std::vector<std::string> CommandLine; // the program's arguments, its name first
-    std::string Operator;
+    std::string Operator;                 // --operator, else the station's
     std::string Note;
+    std::string AssetTag;
+    std::string Verifier;
+    TStationSettings Station;
+    bool Json = false; // the finished record on stdout, progress on stderr
 };
 
 struct TEraseOptions {
@@ -57,6 +63,7 @@ struct TRestoreOptions {
 
 struct TVerifyOptions {
     std::string ImagePath;
+    bool Json = false; // the verdict as one JSON object
     TRegionSet Regions; // empty: the whole EEPROM
     TWaitTime Wait;
 };

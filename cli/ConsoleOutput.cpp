@@ -7,10 +7,24 @@
 namespace {
 
 std::string Failure;
+bool ToStderr = false;
 
 } // namespace
 
+void KeepStdoutForTheDocument() { ToStderr = true; }
+
+bool DocumentOnly() { return ToStderr; }
+
 bool WriteOut(const std::string &text) {
+    if (ToStderr) {
+        // Progress beside a document, as other lines on stderr: a failure to show it stops nothing.
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        return true;
+    }
+    return WriteDocument(text);
+}
+
+bool WriteDocument(const std::string &text) {
     if (!Failure.empty())
         return false;
     errno = 0;

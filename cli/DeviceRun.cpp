@@ -4,8 +4,13 @@
 #include "cli/ConsoleOutput.h"
 #include "cli/ExitStatus.h"
 #include "cli/HostName.h"
+#include "cli/RecordId.h"
+#include "cli/Sha256.h"
 #include "cli/Stopwatch.h"
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -37,10 +42,47 @@ void WriteFinishedReport(const std::string &path, TErasureReport &report, TDevic
         run.ExitStatus = ExitFailed;
 }
 
+// The line that ends a run that could not start its record.
+TDeviceRun Unstarted(const TDeviceRun &started, const std::string &line) {
+    TDeviceRun run = started;
+    run.Result = "failed";
+    run.FailureLine = line;
+    run.ExitStatus = ExitFailed;
+    return run;
+}
+
+bool CheckFoundDifferences(const TErasureReport &report) {
+    const auto differs = [](const TRegionOutcome &outcome) { return outcome.DifferingBytes.has_value(); };
+    return std::any_of(report.Outcomes.begin(), report.Outcomes.end(), differs) ||
+           (report.ModeFixUp && differs(*report.ModeFixUp));
+}
+
+// The digest of what the device holds after the command: one read of the whole EEPROM after
+// the last check. False with the read's line when it failed.
+bool ReadImageAfter(const THeldDevice &device, TErasureReport &report, std::string &failureLine) {
+    std::vector<uint8_t> image;
+    TEepromFailure failure;
+    if (!device.ReadImage(image, "the final read-back", failure)) {
+        failureLine = failure.Line;
+        return false;
+    }
+    report.ImageSha256After = Sha256Hex(std::string(image.begin(), image.end()));
+    return true;
+}
+
 } // namespace
 
 std::string RunFileStem(const TErasureReport &report) {
     return DeviceFileStem(report.SerialTextBefore, report.Command, CompactText(report.StartTime));
+}
+
+std::string DryRunJson(const char *command, const std::string &lines) {
+    nlohmann::json plan = nlohmann::json::array();
+    std::size_t start = lines.find('\n') + 1;
+    for (std::size_t end; (end = lines.find('\n', start)) != std::string::npos; start = end + 1)
+        plan.push_back(lines.substr(start, end - start));
+    const nlohmann::ordered_json json{{"command", command}, {"dry_run", true}, {"plan", plan}};
+    return json.dump(4, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
 int Refuse(const std::string &message) {
@@ -62,24 +104,35 @@ TDeviceRun RunOnDevice(THeldDevice &device, TErasureReport report,
 
     TDeviceRun run;
     run.SerialText = record.SerialText;
+    if (report.RecordId.empty()) {
+        std::fprintf(stderr, "vorlix-cli: the system's random source gave no record id; nothing was done to the "
+                             "device\n");
+        return Unstarted(run, "no record id");
+    }
     std::string reportPath;
     if (!reportDestination.Path.empty()) {
         reportPath = WriteStartedReport(reportDestination, report);
-        if (reportPath.empty()) {
-            run.Result = "failed";
-            run.FailureLine = "the report could not be written";
-            run.ExitStatus = ExitFailed;
-            return run;
-        }
+        if (reportPath.empty())
+            return Unstarted(run, "the report could not be written");
     }
     std::string failureLine;
     {
         TConsolePanes panes(report.Regions, passCount);
-        const TEraseOutcome outcome = command(panes, report, failureLine);
+        TEraseOutcome outcome = command(panes, report, failureLine);
         report.Outcomes = panes.Outcomes;
         report.ModeFixUp = panes.ModeFixUp;
         if (outcome == TEraseOutcome::Failed && failureLine.empty())
             failureLine = panes.LastLine();
+        if (outcome == TEraseOutcome::Completed) {
+            if (!ReadImageAfter(device, report, failureLine)) {
+                panes.AppendDeviceLine(failureLine);
+                outcome = TEraseOutcome::Failed;
+            }
+        } else if (outcome == TEraseOutcome::Failed && CheckFoundDifferences(report)) {
+            // What the failed region holds now; the failure stays the check's.
+            std::string ignored;
+            ReadImageAfter(device, report, ignored);
+        }
         switch (outcome) {
         case TEraseOutcome::Completed:
             run.Result = doneResult;
@@ -109,6 +162,9 @@ TDeviceRun RunOnDevice(THeldDevice &device, TErasureReport report,
     report.FailureLine = failureLine;
     if (!reportPath.empty())
         WriteFinishedReport(reportPath, report, run);
+    // As the file holds it; when the file could not be finished, with the status that says so.
+    report.ExitStatus = run.ExitStatus;
+    run.RecordJson = ReportJson(report);
     return run;
 }
 
@@ -118,8 +174,13 @@ TErasureReport NewReport(const char *command, int passesAsked, const TRecordDeta
     report.Command = command;
     report.PassesAsked = passesAsked;
     report.CommandLine = record.CommandLine;
+    report.RecordId = NewRecordId();
     report.Operator = record.Operator;
     report.Note = record.Note;
+    report.AssetTag = record.AssetTag;
+    report.Verifier = record.Verifier;
+    report.Organisation = record.Station.Organisation;
+    report.Location = record.Station.Location;
     report.Host = HostName();
     report.Regions = regions;
     return report;

@@ -3,6 +3,7 @@
 #include "cli/CliVersion.h"
 #include "cli/JsonText.h"
 #include "eeprom/ErasePasses.h"
+#include "eeprom/EepromMap.h"
 #include "eeprom/RegionTable.h"
 
 #include <nlohmann/json.hpp>
@@ -12,7 +13,8 @@
 
 namespace {
 
-using TJson = nlohmann::json;
+// In the order the fields are written: a reader sees the schema and the id first.
+using TJson = nlohmann::ordered_json;
 
 TJson OutcomeJson(const char *name, TEepromRegion region, const TRegionOutcome *outcome) {
     TJson json{
@@ -24,6 +26,8 @@ TJson OutcomeJson(const char *name, TEepromRegion region, const TRegionOutcome *
     };
     if (outcome != nullptr && outcome->FailedAddress)
         json["failed_address"] = *outcome->FailedAddress;
+    if (outcome != nullptr && outcome->DifferingBytes)
+        json["differing_bytes"] = *outcome->DifferingBytes;
     if (outcome != nullptr && outcome->FailedStatus)
         json["failed_status"] = *outcome->FailedStatus;
     return json;
@@ -43,9 +47,22 @@ TJson MethodJson(const TErasureReport &report) {
             {"verification", "each region read back after its last pass and compared with zeros"}};
 }
 
-} // namespace
+// The certificate's terms: overwriting with a read-back check is a clear; the method and the
+// verification are the method's own texts.
+TJson SanitizationJson(const TJson &method) {
+    return {{"category", "clear"}, {"method", method["name"]}, {"verification", method["verification"]}};
+}
 
-std::string ReportJson(const TErasureReport &report) {
+TJson MediaJson(const TErasureReport &report) {
+    TJson regions = TJson::array();
+    for (const TRegionEntry &entry : RegionTable) {
+        if (report.Regions.count(entry.Box) != 0)
+            regions.push_back(RegionName(entry.Box));
+    }
+    return {{"type", "EEPROM"}, {"size_bytes", EEPROMSize}, {"regions", regions}};
+}
+
+TJson RegionsJson(const TErasureReport &report) {
     TJson regions = TJson::array();
     for (const TRegionEntry &entry : RegionTable) {
         if (report.Regions.count(entry.Box) == 0)
@@ -55,7 +72,22 @@ std::string ReportJson(const TErasureReport &report) {
         regions.push_back(OutcomeJson(RegionName(entry.Box), entry.Region,
                                       found != report.Outcomes.end() ? &*found : nullptr));
     }
+    return regions;
+}
+
+// A text the user or the station gave, present only when given.
+void AddGiven(TJson &json, const char *key, const std::string &value) {
+    if (!value.empty())
+        json[key] = value;
+}
+
+} // namespace
+
+std::string ReportJson(const TErasureReport &report) {
+    const TJson method = MethodJson(report);
     TJson json{
+        {"schema", RecordSchema},
+        {"record_id", report.RecordId},
         {"program", "vorlix-cli"},
         {"version", VorlixVersion},
         {"command", report.Command},
@@ -70,11 +102,11 @@ std::string ReportJson(const TErasureReport &report) {
         {"mode_text_before", report.ModeTextBefore},
         {"serial_text_after", report.SerialTextAfter},
         {"mode_text_after", report.ModeTextAfter},
-        {"method", MethodJson(report)},
+        {"media", MediaJson(report)},
+        {"sanitization", SanitizationJson(method)},
+        {"method", method},
         {"passes_asked", report.PassesAsked},
         {"start_time", IsoText(report.StartTime)},
-        {"regions", regions},
-        {"result", report.Result},
     };
     // A started record has no end yet.
     if (report.Result != StartedResult) {
@@ -83,10 +115,14 @@ std::string ReportJson(const TErasureReport &report) {
             static_cast<double>(report.DurationMilliseconds) / 1000.0;
         json["exit_status"] = report.ExitStatus;
     }
-    if (!report.Operator.empty())
-        json["operator"] = report.Operator;
-    if (!report.Note.empty())
-        json["note"] = report.Note;
+    json["regions"] = RegionsJson(report);
+    json["result"] = report.Result;
+    AddGiven(json, "operator", report.Operator);
+    AddGiven(json, "verifier", report.Verifier);
+    AddGiven(json, "asset_tag", report.AssetTag);
+    AddGiven(json, "note", report.Note);
+    AddGiven(json, "organisation", report.Organisation);
+    AddGiven(json, "location", report.Location);
     if (!report.BackupPath.empty()) {
         json["backup"] = report.BackupPath;
         json["backup_sha256"] = report.BackupSha256;
@@ -96,6 +132,8 @@ std::string ReportJson(const TErasureReport &report) {
         json["image_path"] = report.RestoredFromPath;
         json["image_sha256"] = report.RestoredFromSha256;
     }
+    AddGiven(json, "image_sha256_before", report.ImageSha256Before);
+    AddGiven(json, "image_sha256_after", report.ImageSha256After);
     if (report.ModeFixUp)
         json["mode_fixup"] = OutcomeJson("mode", report.ModeFixUp->Region, &*report.ModeFixUp);
     if (!report.FailureLine.empty())

@@ -10,7 +10,7 @@ uint32_t WriteEeprom(const TEepromDevice &device, uint16_t address, const std::v
 namespace {
 
 TEepromFailure StatusFailure(uint32_t status, const std::string &activity) {
-    return {status, std::nullopt, "error " + HexText(status, 2) + " during " + activity};
+    return {status, std::nullopt, "error " + HexText(status, 2) + " during " + activity, std::nullopt};
 }
 
 } // namespace
@@ -28,14 +28,20 @@ bool VerifyEeprom(const TEepromDevice &device, uint16_t address, const std::vect
         failure = StatusFailure(status, "verify");
         return false;
     }
+    std::optional<std::size_t> first;
+    uint32_t differing = 0;
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        if (readBack[i] != expected[i]) {
-            const auto at = static_cast<uint16_t>(address + i);
-            failure = {std::nullopt, at, "verify failed at " + HexText(at, 4)};
-            return false;
-        }
+        if (readBack[i] == expected[i])
+            continue;
+        if (!first)
+            first = i;
+        ++differing;
     }
-    return true;
+    if (!first)
+        return true;
+    const auto at = static_cast<uint16_t>(address + *first);
+    failure = {std::nullopt, at, "verify failed at " + HexText(at, 4), differing};
+    return false;
 }
 
 bool ReadEepromBytes(const TEepromDevice &device, uint16_t address, std::vector<uint8_t> &bytes,
@@ -50,7 +56,8 @@ bool ReadEepromBytes(const TEepromDevice &device, uint16_t address, std::vector<
     }
     if (size != asked) {
         failure = {std::nullopt, std::nullopt,
-                   "short read during " + activity + ": " + DecimalText(size) + " of " + DecimalText(asked) + " bytes"};
+                   "short read during " + activity + ": " + DecimalText(size) + " of " + DecimalText(asked) + " bytes",
+                   std::nullopt};
         return false;
     }
     return true;

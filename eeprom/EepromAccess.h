@@ -19,16 +19,18 @@ struct TEepromDevice {
 uint32_t WriteEeprom(const TEepromDevice &device, uint16_t address, const std::vector<uint8_t> &data);
 
 // Why a write, a read-back check or a read failed: the library's status, or for a check whose
-// read succeeded the first byte that differed; and the line that says so.
+// read succeeded the first byte that differed and how many bytes differed in all; and the line
+// that says so.
 struct TEepromFailure {
     std::optional<uint32_t> Status;
     std::optional<uint16_t> Address;
     std::string Line;
+    std::optional<uint32_t> DifferingBytes;
 };
 
 // Reads expected.size() bytes at address and compares them with expected. On a failed read or a
-// differing byte, failure names it ("error 1E during verify", "verify failed at 1F40") and
-// the result is false. Bytes a short read leaves out count as differing.
+// differing byte, failure names the first ("error 1E during verify", "verify failed at 1F40"),
+// counts them all, and the result is false. Bytes a short read leaves out count as differing.
 bool VerifyEeprom(const TEepromDevice &device, uint16_t address, const std::vector<uint8_t> &expected,
                   TEepromFailure &failure);
 

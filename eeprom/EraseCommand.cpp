@@ -34,6 +34,7 @@ bool Verified(TPanes &panes, const TEepromDevice &device, uint16_t address, cons
         panes.AppendDeviceLine(failure.Line);
         outcome.FailedStatus = failure.Status;
         outcome.FailedAddress = failure.Address;
+        outcome.DifferingBytes = failure.DifferingBytes;
     }
     return outcome.Verified;
 }

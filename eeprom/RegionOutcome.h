@@ -21,4 +21,6 @@ struct TRegionOutcome {
     std::optional<uint32_t> FailedStatus;
     // The first byte that read back differently from what was written.
     std::optional<uint16_t> FailedAddress;
+    // Beside FailedAddress: how many of the region's bytes read back differently.
+    std::optional<uint32_t> DifferingBytes;
 };

@@ -17,7 +17,7 @@ TEraseOutcome RestoreRegion(TPanes &panes, const TEepromDevice &device, const TR
     panes.PassStarted(entry.Box, 1, RestorePassCount);
     TEepromFailure failure;
     if (const uint32_t status = WriteEeprom(device, entry.Region.Address, bytes); status != 0) {
-        failure = {status, std::nullopt, "error " + HexText(status, 2) + " during restore"};
+        failure = {status, std::nullopt, "error " + HexText(status, 2) + " during restore", std::nullopt};
     } else {
         outcome.PassesWritten = 1;
         outcome.Verified = VerifyEeprom(device, entry.Region.Address, bytes, failure);
@@ -26,6 +26,7 @@ TEraseOutcome RestoreRegion(TPanes &panes, const TEepromDevice &device, const TR
         panes.AppendDeviceLine(failure.Line);
         outcome.FailedStatus = failure.Status;
         outcome.FailedAddress = failure.Address;
+        outcome.DifferingBytes = failure.DifferingBytes;
     }
     panes.RegionFinished(outcome);
     return outcome.Verified ? TEraseOutcome::Completed : TEraseOutcome::Failed;

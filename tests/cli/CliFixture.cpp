@@ -1,9 +1,14 @@
 #include "tests/cli/CliFixture.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
+#include <QProcess>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -71,7 +76,71 @@ QJsonObject ReportRegion(const QJsonObject &report, const char *name) {
     return {};
 }
 
-TCliTest::TCliTest() { Sim.WriteImage(Initial); }
+std::vector<std::string> RecordFiles(const std::string &folder) {
+    std::vector<std::string> records;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (!it->is_regular_file(error) || it->path().extension() != ".json")
+            continue;
+        // A report of a test's own making (a station file, an earlier file a name must not
+        // replace) is no record; one that has lost its schema or id still is.
+        const QJsonObject json = ReadJson(it->path().string());
+        if (json.contains("schema") || (json.contains("command") && json.contains("result")))
+            records.push_back(it->path().string());
+    }
+    std::sort(records.begin(), records.end());
+    return records;
+}
+
+std::string RecordProblems(const std::vector<std::string> &files) {
+#ifdef VORLIX_RECORD_VALIDATOR
+    if (files.empty())
+        return {};
+    // Under names of their own: a record's file name may be any bytes, which the validator's
+    // command line (through Qt's UTF-8) would not keep.
+    namespace fs = std::filesystem;
+    const fs::path copies =
+        fs::temp_directory_path() / ("vorlix-records-" + std::to_string(QCoreApplication::applicationPid()) + "-" +
+                                     std::to_string(reinterpret_cast<std::uintptr_t>(&files)));
+    fs::create_directories(copies);
+    QStringList arguments{VORLIX_RECORD_VALIDATOR, VORLIX_RECORD_SCHEMA};
+    std::string names;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string copy = (copies / (std::to_string(i) + ".json")).string();
+        WriteFile(copy, ReadFile(files[i]));
+        arguments.append(QString::fromStdString(copy));
+        names += copy + " is " + files[i] + "\n";
+    }
+    QProcess validator;
+    validator.setProcessChannelMode(QProcess::MergedChannels);
+    validator.start(VORLIX_PYTHON3, arguments);
+    const bool finished = validator.waitForFinished(60000);
+    const std::string said = validator.readAll().toStdString();
+    fs::remove_all(copies);
+    if (!finished)
+        return "the validator did not finish: " + validator.errorString().toStdString();
+    if (validator.exitStatus() == QProcess::NormalExit && validator.exitCode() == 0)
+        return {};
+    return "exit " + std::to_string(validator.exitCode()) + ": " + said + names;
+#else
+    (void)files;
+    return {};
+#endif
+}
+
+TCliTest::TCliTest() {
+    Sim.WriteImage(Initial);
+    // The station settings of the user who runs the tests are none of theirs: the default place
+    // is an empty one in the test's folder, unless a test names another.
+    setenv("XDG_CONFIG_HOME", Path("config").c_str(), 1);
+}
+
+void TCliTest::TearDown() {
+    const std::string &image = Sim.ImagePath();
+    const std::string problems = RecordProblems(RecordFiles(image.substr(0, image.rfind('/'))));
+    EXPECT_EQ(problems, "") << "a record does not hold to the record's schema";
+}
 
 std::string TCliTest::Path(const std::string &name) const {
     const std::string &image = Sim.ImagePath();

@@ -51,9 +51,17 @@ QJsonObject ReadJson(const std::string &path);
 // The report's region entry of that name; empty when there is none.
 QJsonObject ReportRegion(const QJsonObject &report, const char *name);
 
+// The records (erase and restore reports) among the JSON files under folder.
+std::vector<std::string> RecordFiles(const std::string &folder);
+// Runs the record's JSON Schema validator on the files: empty when they all hold, else what the
+// validator said. Where the tests have no validator (Windows), empty.
+std::string RecordProblems(const std::vector<std::string> &files);
+
 class TCliTest : public ::testing::Test {
 protected:
     TCliTest();
+    // Every record the test left in its folder is validated against the record's schema.
+    void TearDown() override;
 
     TCliResult Run(const std::vector<std::string> &arguments, const TEnvironment &environment = {}) const {
         return RunCli(arguments, environment);

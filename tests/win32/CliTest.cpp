@@ -2,8 +2,8 @@
 // under Wine: the identity, the erase, the dump, a backup that an erase and a restore give back
 // byte for byte, a report on failure, refusals that write nothing, the batch over a device
 // sequence (and one whose first unit stays plugged in), a file name outside the ANSI code page,
-// what verify compares and says, the restore record's image, and Ctrl+Break stopping at a pass
-// boundary.
+// what verify compares and says, the restore record's image, Ctrl+Break stopping at a pass
+// boundary, and the record's station settings from %APPDATA% and --json.
 
 #include "tests/support/SimulatedDevice.h"
 
@@ -268,6 +268,75 @@ TEST_F(CliExe, AFailedEraseExits1WithAReportThatSaysWhere) {
     EXPECT_EQ(report["result"], "failed");
     EXPECT_EQ(report["failure"], "error 48F during erase");
     EXPECT_EQ(report["regions"][0]["passes_written"], 2);
+}
+
+// APPDATA names another folder for the runs of one test, as a user's profile would.
+class TAppDataFolder {
+public:
+    explicit TAppDataFolder(const std::string &folder) {
+        wchar_t value[32768];
+        const DWORD length = GetEnvironmentVariableW(L"APPDATA", value, 32768);
+        had_ = length > 0 && length < 32768;
+        if (had_)
+            old_.assign(value, length);
+        SetEnvironmentVariableW(L"APPDATA", Wide(folder).c_str());
+    }
+    ~TAppDataFolder() { SetEnvironmentVariableW(L"APPDATA", had_ ? old_.c_str() : nullptr); }
+    TAppDataFolder(const TAppDataFolder &) = delete;
+    TAppDataFolder &operator=(const TAppDataFolder &) = delete;
+
+private:
+    bool had_ = false;
+    std::wstring old_;
+};
+
+TEST_F(CliExe, TheRecordTakesTheStationFromAppDataAndJsonPrintsIt) {
+    CreateDirectoryW(Wide(Path("appdata")).c_str(), nullptr);
+    CreateDirectoryW(Wide(Path("appdata\\Vorlix")).c_str(), nullptr);
+    WriteFileBytes(Path("appdata\\Vorlix\\station.json"), R"({"organisation": "Acme", "location": "Hall 2"})");
+    const TAppDataFolder appData(Path("appdata"));
+    const TResult result =
+        Run({"erase", "--report", Path("report.json"), "--json", "--asset", "INV-9", "--verifier", "A. Smith"});
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    // The record as the file holds it; stdout, a text stream as for every command, ends its lines
+    // with CR LF.
+    std::string out = result.Out;
+    out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
+    EXPECT_EQ(out, ReadFileBytes(Path("report.json")));
+    EXPECT_NE(result.Err.find("Done."), std::string::npos) << result.Err;
+    const nlohmann::json report = nlohmann::json::parse(result.Out);
+    EXPECT_EQ(report["schema"], "vorlix-record/1");
+    EXPECT_EQ(report["record_id"].get<std::string>().size(), 36u);
+    EXPECT_EQ(report["record_id"].get<std::string>()[14], '4');
+    EXPECT_EQ(report["organisation"], "Acme");
+    EXPECT_EQ(report["location"], "Hall 2");
+    EXPECT_EQ(report["asset_tag"], "INV-9");
+    EXPECT_EQ(report["verifier"], "A. Smith");
+    EXPECT_EQ(report["sanitization"]["category"], "clear");
+    EXPECT_EQ(report["image_sha256_before"], Sha256Hex(std::string(Initial.begin(), Initial.end())));
+    const TImage after = Sim.Eeprom();
+    EXPECT_EQ(report["image_sha256_after"], Sha256Hex(std::string(after.begin(), after.end())));
+
+    // A bad station file is refused, naming it and the field, before the device is touched.
+    WriteFileBytes(Path("appdata\\Vorlix\\station.json"), R"({"location": 2})");
+    Sim.ForgetCalls();
+    const TResult refused = Run({"erase"});
+    EXPECT_EQ(refused.ExitCode, 2);
+    EXPECT_NE(refused.Err.find(Path("appdata") + "\\Vorlix\\station.json: location: not a string"), std::string::npos)
+        << refused.Err;
+    EXPECT_TRUE(Sim.CallLog().empty());
+}
+
+TEST_F(CliExe, DumpAndVerifyJson) {
+    const TResult dump = Run({"dump", "--json"});
+    ASSERT_EQ(dump.ExitCode, 0) << dump.Err;
+    const nlohmann::json json = nlohmann::json::parse(dump.Out);
+    EXPECT_EQ(json["sha256"], Sha256Hex(std::string(Initial.begin(), Initial.end())));
+    EXPECT_EQ(json["hex"].get<std::string>().size(), 16384u);
+    WriteFileBytes(Path("image.bin"), std::string(Initial.begin(), Initial.end()));
+    const TResult verify = Run({"verify", Path("image.bin"), "--json"});
+    EXPECT_EQ(verify.ExitCode, 0) << verify.Err;
+    EXPECT_EQ(nlohmann::json::parse(verify.Out)["result"], "equal");
 }
 
 TEST_F(CliExe, RefusedRequestsWriteNothing) {
