@@ -152,6 +152,10 @@ TEST_F(TCliTest, VerifySaysWhoseUnitAFileOfAnotherSerialIs) {
     const TCliResult differs = Run({"verify", Path("other.bin")});
     EXPECT_EQ(differs.ExitCode, 1);
     EXPECT_NE(differs.Out.find(whose + "\n"), std::string::npos) << differs.Out;
+    const TCliResult json = Run({"verify", Path("other.bin"), "--regions", "bulk,user", "--json"});
+    EXPECT_EQ(json.ExitCode, 0) << json.Err;
+    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(json.Out)).object()["other_unit"].toString().toStdString(),
+              whose);
     // restore refuses the same file with the same words.
     const TCliResult restore = Run({"restore", Path("other.bin"), "--regions", "bulk"});
     EXPECT_EQ(restore.ExitCode, 2);
