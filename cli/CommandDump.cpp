@@ -42,7 +42,7 @@ int RunDump(const TDumpOptions &options) {
     // --json is a format of its own: the JSON object goes where the dump would go.
     if (options.Json && options.FormatGiven)
         return Refuse("--json is the dump's format; it does not go with --format");
-    TDestination output{"--output", options.OutputPath, false, TReplace::RegularFile, TAccess::Owner};
+    TDestination output{"--output", options.OutputPath, false, TReplace::RegularFile, false, TAccess::Owner};
     if (!toStdout) {
         if (const std::string problem = CheckDestination(output); !problem.empty())
             return Refuse(problem);
