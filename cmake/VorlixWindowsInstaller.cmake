@@ -41,8 +41,12 @@ function(vorlix_add_msi target msi version)
     COMMAND ${CMAKE_COMMAND} -E copy ${programs} ${VORLIX_ICON_FILE} ${stage}
     COMMAND ${CMAKE_COMMAND} -E copy ${readme} ${stage}/README.txt
     COMMAND ${CMAKE_STRIP} ${staged}
+    # The programs, then the package, signed when the build is given a certificate
+    # (scripts/sign-windows.sh).
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/sign-windows.sh ${staged}
     COMMAND ${VORLIX_WIXL} --arch ${VORLIX_MSI_ARCH} -D Arch=${VORLIX_MSI_ARCH} -D Version=${productVersion}
             -D Publisher=${VORLIX_PUBLISHER} -D SourceDir=${target}-files ${defines} --output ${msi} ${source}
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/sign-windows.sh ${msi}
     # wixl takes the files' sources relative to the folder it runs in: the stage's parent.
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DEPENDS ${programTargets} ${source} ${readme} ${VORLIX_ICON_FILE} vorlix_icon

@@ -33,20 +33,53 @@ add_custom_command(OUTPUT ${VORLIX_ICON_FILE}
   VERBATIM)
 add_custom_target(vorlix_icon ALL DEPENDS ${VORLIX_ICON_FILE})
 
-# Gives the program target (made in any folder) its icon and version block; description is
-# what Explorer shows as the file's description.
+# The application manifest's parts that only a program with a window carries: Common Controls 6
+# (the system's current look of buttons and check boxes) and per-monitor DPI awareness (the
+# window lays itself out for its monitor's DPI instead of being stretched as a bitmap), with
+# the per-monitor form of Windows 8.1 as the fallback where dpiAwareness is not read.
+set(VORLIX_MANIFEST_WINDOW_SETTINGS [=[
+
+      <dpiAware xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettings">true/pm</dpiAware>
+      <dpiAwareness xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">PerMonitorV2</dpiAwareness>]=])
+set(VORLIX_MANIFEST_WINDOW_DEPENDENCIES [=[
+
+  <dependency>
+    <dependentAssembly>
+      <assemblyIdentity type="win32" name="Microsoft.Windows.Common-Controls" version="6.0.0.0"
+                        processorArchitecture="*" publicKeyToken="6595b64144ccf1df" language="*"/>
+    </dependentAssembly>
+  </dependency>]=])
+
+# Gives the program target (made in any folder) its icon, version block and application
+# manifest; description is what Explorer shows as the file's description. WINDOW marks a
+# program with a window, whose manifest asks for Common Controls 6 and per-monitor DPI awareness.
 function(vorlix_add_windows_resources target description)
+  cmake_parse_arguments(PARSE_ARGV 2 resources "WINDOW" "" "")
   set(VORLIX_RESOURCE_DESCRIPTION "${description}")
   get_target_property(VORLIX_RESOURCE_INTERNAL_NAME ${target} OUTPUT_NAME)
   if(NOT VORLIX_RESOURCE_INTERNAL_NAME)
     set(VORLIX_RESOURCE_INTERNAL_NAME ${target})
   endif()
   set(VORLIX_RESOURCE_FILE_NAME ${VORLIX_RESOURCE_INTERNAL_NAME}.exe)
+  if(VORLIX_WINDOWS_ARCH STREQUAL "x86")
+    set(VORLIX_MANIFEST_ARCH x86)
+  else()
+    set(VORLIX_MANIFEST_ARCH amd64)
+  endif()
+  if(resources_WINDOW)
+    set(VORLIX_MANIFEST_DEPENDENCIES "${VORLIX_MANIFEST_WINDOW_DEPENDENCIES}")
+  else()
+    set(VORLIX_MANIFEST_WINDOW_SETTINGS "")
+    set(VORLIX_MANIFEST_DEPENDENCIES "")
+  endif()
+  set(VORLIX_MANIFEST_FILE ${CMAKE_CURRENT_BINARY_DIR}/${target}.manifest)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/WindowsManifest.xml.in ${VORLIX_MANIFEST_FILE} @ONLY)
   set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}-resources.rc)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/WindowsResources.rc.in ${rc} @ONLY)
   target_sources(${target} PRIVATE ${rc})
   # The script includes win32/ProgramResources.h, the resource ids shared with the code that
   # loads them.
-  set_source_files_properties(${rc} TARGET_DIRECTORY ${target} PROPERTIES OBJECT_DEPENDS ${VORLIX_ICON_FILE})
+  set_source_files_properties(${rc} TARGET_DIRECTORY ${target} PROPERTIES
+    OBJECT_DEPENDS "${VORLIX_ICON_FILE};${VORLIX_MANIFEST_FILE}")
   add_dependencies(${target} vorlix_icon)
 endfunction()

@@ -17,6 +17,8 @@ packages=(
   wixl msitools icoutils python3-pefile liblnk-utils
   clang libclang-rt-14-dev llvm
   g++-multilib qemu-user-static
+  # Windows: signing the exes and the MSIs (osslsigncode) and its test's certificate (openssl).
+  osslsigncode openssl
   # Tests: the records' JSON Schema validator (Debian's, run by the system's python3).
   python3-jsonschema
 )

@@ -4,7 +4,8 @@
 # in a private Wine prefix under each build folder, with one Wine server per architecture's run.
 # Where this machine's Wine cannot start a build's programs (a probe tells), only that build's
 # tests that need none of its programs run (the zip's check; the MSI's, which installs with the
-# 64-bit Wine), and one line says so.
+# 64-bit Wine), and one line says so. Each build's zip and MSI are then signed with a throwaway
+# certificate and checked (tests/win32/signing/SigningTest.sh).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 . "$root/scripts/windows-arch.sh"
@@ -30,5 +31,8 @@ for arch in $arches; do
     ctest --test-dir "$build/tests/win32/msi" --output-on-failure -j"$(nproc)"
   fi
   stop_wine_session
+  # Signing the zip and the MSI with a throwaway certificate; no Wine needed. It makes the
+  # build's packages again, so it runs after the suite that reads them.
+  "$root/tests/win32/signing/SigningTest.sh" "$arch"
   echo "Windows $arch suite: $((SECONDS - started)) s"
 done

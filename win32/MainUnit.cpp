@@ -6,6 +6,7 @@
 #include "win32/ControlIds.h"
 #include "win32/ProgramResources.h"
 #include "win32/TextPane.h"
+#include "win32/WindowDpi.h"
 #include "win32/WindowFont.h"
 
 #include <commctrl.h>
@@ -75,81 +76,161 @@ TForm1::~TForm1() {
 
 bool TForm1::Create() {
     RegisterFormClass();
-    RECT frame{0, 0, ClientWidth, ClientHeight};
-    AdjustWindowRectEx(&frame, FormStyle, FALSE, FormExStyle);
-    const int width = frame.right - frame.left;
-    const int height = frame.bottom - frame.top;
+    window_ = CreateWindowExA(FormExStyle, MainWindowClass, MainWindowCaption, FormStyle, CW_USEDEFAULT,
+                              CW_USEDEFAULT, ClientWidth, ClientHeight, nullptr, nullptr, GetModuleHandleA(nullptr),
+                              nullptr);
+    if (window_ == nullptr)
+        return false;
+    // The DPI of the monitor the window is on, known once the window is.
+    dpi_ = WindowDpi(window_);
+    const SIZE frame = FrameSizeForDpi({ScaledForDpi(ClientWidth, dpi_), ScaledForDpi(ClientHeight, dpi_)},
+                                       FormStyle, FormExStyle, dpi_);
     // Centred on the screen's work area, as when first shown.
     RECT work{};
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-    const int left = work.left + (work.right - work.left - width) / 2;
-    const int top = work.top + (work.bottom - work.top - height) / 2;
-    window_ = CreateWindowExA(FormExStyle, MainWindowClass, MainWindowCaption, FormStyle, left, top, width, height,
-                              nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-    if (window_ == nullptr)
-        return false;
+    const int left = work.left + (work.right - work.left - frame.cx) / 2;
+    const int top = work.top + (work.bottom - work.top - frame.cy) / 2;
+    SetWindowPos(window_, nullptr, left, top, frame.cx, frame.cy, SWP_NOZORDER | SWP_NOACTIVATE);
     SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TForm1::WindowProc));
     CreateControls();
-    RECT client{};
-    GetClientRect(window_, &client);
-    PlaceAnchoredControls(client.right, client.bottom);
+    LayOut();
+    ApplyFontForDpi();
     return true;
 }
 
 void TForm1::CreateControls() {
-    font_ = CreateWindowFont();
     HINSTANCE instance = GetModuleHandleA(nullptr);
     // Made in tab order: the dialog manager moves the focus in the order the controls were made.
-    const auto make = [&](DWORD exStyle, const char *windowClass, const char *caption, DWORD style, int id, int x,
-                          int y, int w, int h) {
-        HWND control = CreateWindowExA(exStyle, windowClass, caption, WS_CHILD | style, x, y, w, h, window_,
-                                       AsMenu(id), instance, nullptr);
-        SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-        return control;
+    // Each goes to its place at 96 DPI first; LayOut then places them all for the window's DPI.
+    const auto make = [&](DWORD exStyle, const char *windowClass, const char *caption, DWORD style, int id,
+                          const TPlace &at) {
+        return CreateWindowExA(exStyle, windowClass, caption, WS_CHILD | style, at.Left, at.Top, at.Width, at.Height,
+                               window_, AsMenu(id), instance, nullptr);
     };
+    const TWindowPlaces &places = OpeningPlaces;
     const DWORD paneStyle = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
     // A one-pixel edge and a one-pixel left margin: the longest caution line, with its trailing
     // space, then just fits beside the scroll bar (the edit control wraps at a space that would
     // reach past the edge).
-    HWND deviceMemo = make(PaneEdge, "EDIT", EditText(CautionText).c_str(), paneStyle, ControlId::DeviceMemo, 0, 0,
-                           185, 296);
+    HWND deviceMemo =
+        make(PaneEdge, "EDIT", EditText(CautionText).c_str(), paneStyle, ControlId::DeviceMemo, places.DeviceMemo);
     SendMessageA(deviceMemo, EM_SETLIMITTEXT, 0, 0);
-    SendMessageA(deviceMemo, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(1, 0));
 
     const DWORD boxStyle = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
-    make(0, "BUTTON", "&Plug && Play (CAUTION)", boxStyle, ControlId::PNPCheck, 192, 8, 185, 17);
-    make(0, "BUTTON", "&Bulk Area (Recommended)", boxStyle, ControlId::FirmCheck, 192, 32, 185, 17);
-    make(0, "BUTTON", "&Serial Number (Not Recommended)", boxStyle, ControlId::SNCheck, 192, 56, 185, 17);
-    make(0, "BUTTON", "&User Area (Recommended)", boxStyle, ControlId::UserCheck, 192, 80, 185, 17);
+    make(0, "BUTTON", "&Plug && Play (CAUTION)", boxStyle, ControlId::PNPCheck, places.PNPCheck);
+    make(0, "BUTTON", "&Bulk Area (Recommended)", boxStyle, ControlId::FirmCheck, places.FirmCheck);
+    make(0, "BUTTON", "&Serial Number (Not Recommended)", boxStyle, ControlId::SNCheck, places.SNCheck);
+    make(0, "BUTTON", "&User Area (Recommended)", boxStyle, ControlId::UserCheck, places.UserCheck);
     SendMessageA(Control(ControlId::FirmCheck), BM_SETCHECK, BST_CHECKED, 0);
     SendMessageA(Control(ControlId::UserCheck), BM_SETCHECK, BST_CHECKED, 0);
 
     const DWORD buttonStyle = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-    make(0, "BUTTON", "Erase Checked Regions", buttonStyle, ControlId::butErase, 192, 104, 137, 25);
-    make(0, "BUTTON", "Close", buttonStyle, ControlId::butClose, 192, 272, 73, 25);
+    make(0, "BUTTON", "Erase Checked Regions", buttonStyle, ControlId::butErase, places.butErase);
+    make(0, "BUTTON", "Close", buttonStyle, ControlId::butClose, places.butClose);
 
-    memoDebug =
-        TTextPane::Create(window_, ControlId::memoDebug, RECT{192, 136, 192 + 226, 136 + 131}, PaneEdge, WS_TABSTOP);
-    SendMessageA(memoDebug->Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    const TPlace &debug = places.memoDebug;
+    memoDebug = TTextPane::Create(window_, ControlId::memoDebug,
+                                  RECT{debug.Left, debug.Top, debug.Left + debug.Width, debug.Top + debug.Height},
+                                  PaneEdge, WS_TABSTOP);
 
     // Placed by the window like the other controls; nothing ever writes to it.
     make(0, STATUSCLASSNAMEA, "", WS_VISIBLE | SBARS_SIZEGRIP | CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER,
-         ControlId::StatusBar1, 0, 296, 427, StatusBarHeight);
+         ControlId::StatusBar1, places.StatusBar1);
 
-    make(0, "BUTTON", "Display contents of EEPROM", buttonStyle, ControlId::butDump, 272, 272, 153, 25);
+    make(0, "BUTTON", "Display contents of EEPROM", buttonStyle, ControlId::butDump, places.butDump);
 }
 
-void TForm1::PlaceAnchoredControls(int w, int h) {
-    const TAnchoredPlaces places = AnchoredPlaces(w, h);
+void TForm1::SetDeviceMemoMargins() {
+    SendMessageA(Control(ControlId::DeviceMemo), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(1, 0));
+}
+
+void TForm1::SetFont(HFONT font) {
+    HFONT previous = font_;
+    font_ = font;
+    for (HWND child = GetWindow(window_, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+        SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+    // A new font gives an edit control the font's own margins.
+    SetDeviceMemoMargins();
+    if (previous != nullptr)
+        DeleteObject(previous);
+}
+
+void TForm1::ApplyFontForDpi() {
+    // At 96 DPI the layout's font, which the layout was made for. At any other, that font's
+    // height scaled; but a face's widths do not scale exactly with its height, so it is made a
+    // pixel smaller at a time until every caption and caution line fits its control.
+    constexpr int smallest = -8;
+    for (int smaller = 0;; ++smaller) {
+        SetFont(CreateWindowFont(dpi_, smaller));
+        if (dpi_ == USER_DEFAULT_SCREEN_DPI || ScaledForDpi(WindowFontHeight, dpi_) + smaller >= smallest ||
+            TextsFit())
+            return;
+    }
+}
+
+bool TForm1::TextsFit() const {
+    for (int id : {ControlId::PNPCheck, ControlId::FirmCheck, ControlId::SNCheck, ControlId::UserCheck,
+                   ControlId::butErase, ControlId::butClose, ControlId::butDump}) {
+        SIZE ideal{};
+        RECT place{};
+        GetClientRect(Control(id), &place);
+        // The size the caption needs, as the button itself reckons it (Common Controls 6).
+        if (SendMessageA(Control(id), BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal)) && ideal.cx > place.right)
+            return false;
+    }
+    // Each caution line with its trailing space within DeviceMemo's text area, as the edit
+    // control wraps a line whose space would reach past the edge.
+    HWND memo = Control(ControlId::DeviceMemo);
+    RECT area{};
+    SendMessageA(memo, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+    HDC dc = GetDC(memo);
+    HGDIOBJ previous = SelectObject(dc, font_);
+    bool fit = true;
+    const std::string caution = CautionText;
+    for (std::size_t start = 0; start < caution.size() && fit;) {
+        std::size_t end = caution.find('\n', start);
+        if (end == std::string::npos)
+            end = caution.size();
+        SIZE extent{};
+        GetTextExtentPoint32A(dc, caution.data() + start, static_cast<int>(end - start), &extent);
+        fit = extent.cx <= area.right - area.left;
+        start = end + 1;
+    }
+    SelectObject(dc, previous);
+    ReleaseDC(memo, dc);
+    return fit;
+}
+
+void TForm1::LayOut() {
+    RECT client{};
+    GetClientRect(window_, &client);
+    // The 96-DPI layout scaled to the window's DPI is the layout at the scaled opening size.
+    const TWindowPlaces places =
+        PlacesAt(ScaledForDpi(OpeningPlaces, dpi_), ScaledForDpi(ClientWidth, dpi_), ScaledForDpi(ClientHeight, dpi_),
+                 client.right, client.bottom);
     const auto place = [this](int id, const TPlace &at) {
         SetWindowPos(Control(id), nullptr, at.Left, at.Top, at.Width, at.Height, SWP_NOZORDER | SWP_NOACTIVATE);
     };
     place(ControlId::DeviceMemo, places.DeviceMemo);
-    place(ControlId::StatusBar1, places.StatusBar1);
+    place(ControlId::PNPCheck, places.PNPCheck);
+    place(ControlId::FirmCheck, places.FirmCheck);
+    place(ControlId::SNCheck, places.SNCheck);
+    place(ControlId::UserCheck, places.UserCheck);
+    place(ControlId::butErase, places.butErase);
     place(ControlId::butClose, places.butClose);
-    place(ControlId::butDump, places.butDump);
     place(ControlId::memoDebug, places.memoDebug);
+    place(ControlId::StatusBar1, places.StatusBar1);
+    place(ControlId::butDump, places.butDump);
+}
+
+void TForm1::ChangeDpi(int dpi, const RECT &suggested) {
+    dpi_ = dpi;
+    SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    // Also where the suggested frame leaves the client area as large as it was.
+    LayOut();
+    ApplyFontForDpi();
 }
 
 bool TForm1::FormCreate() {
@@ -201,7 +282,12 @@ LRESULT TForm1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_SIZE:
         if (wParam != SIZE_MINIMIZED)
-            PlaceAnchoredControls(LOWORD(lParam), HIWORD(lParam));
+            LayOut();
+        return 0;
+    case WM_DPICHANGED:
+        // Moved to a monitor of another DPI, or the monitor's DPI changed: the frame Windows
+        // suggests, and the layout and font for the new DPI.
+        ChangeDpi(HIWORD(wParam), *reinterpret_cast<const RECT *>(lParam));
         return 0;
     case WM_ACTIVATE:
         // Keeps the focus on the control that had it when the window is activated again.

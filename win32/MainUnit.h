@@ -51,7 +51,15 @@ private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void CreateControls();
-    void PlaceAnchoredControls(int clientWidth, int clientHeight);
+    // Places every control for the window's DPI and its client area's size.
+    void LayOut();
+    void ChangeDpi(int dpi, const RECT &suggested);
+    // Gives every control font, and deletes the one they had.
+    void SetFont(HFONT font);
+    void SetDeviceMemoMargins();
+    // The font for the window's DPI that lets its texts fit their controls.
+    void ApplyFontForDpi();
+    bool TextsFit() const;
     HWND Control(int id) const { return GetDlgItem(window_, id); }
     // The character offsets of line n of DeviceMemo: its start and its end before the line break.
     bool DeviceLineRange(int n, DWORD &start, DWORD &end) const;
@@ -66,8 +74,9 @@ private:
     bool debugMode_;
     TCommandGate commands_;
     HWND window_ = nullptr;
+    // Pixels per inch of the monitor the window is on.
+    int dpi_ = USER_DEFAULT_SCREEN_DPI;
     HFONT font_ = nullptr;
-    bool ownsFont_ = false;
     HWND focused_ = nullptr;
     TTextPane *memoDebug = nullptr;
 };

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
-// The window's face: "MS Sans Serif" at height -11 (8 points at 96 pixels per inch), or the
-// system's dialog face at that height where "MS Sans Serif" is missing. The caller deletes it.
-HFONT CreateWindowFont();
+// The window's face at dpi pixels per inch, which the caller deletes: at 96 DPI "MS Sans
+// Serif", at any other DPI its outline form "Microsoft Sans Serif" (the bitmap face has only a
+// few pixel sizes), or the system's dialog face where the one wanted is missing; at the
+// layout's font height (8 points) scaled to dpi, rounded as MulDiv rounds, less smaller pixels.
+HFONT CreateWindowFont(int dpi, int smaller = 0);

@@ -3,6 +3,7 @@
 // benchmark's yardstick for vorlix.exe.
 
 #include "window/CautionText.h"
+#include "window/WindowLayout.h"
 #include "win32/ControlIds.h"
 #include "win32/WindowFont.h"
 
@@ -52,30 +53,32 @@ int main() {
     RegisterClassExA(&windowClass);
 
     const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-    RECT frame{0, 0, 427, 315};
+    RECT frame{0, 0, ClientWidth, ClientHeight};
     AdjustWindowRectEx(&frame, style, FALSE, WS_EX_CONTROLPARENT);
     HWND window = CreateWindowExA(WS_EX_CONTROLPARENT, "TBareForm", MainWindowCaption, style, CW_USEDEFAULT,
                                   CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr,
                                   nullptr, instance, nullptr);
-    HFONT font = CreateWindowFont();
-    const auto make = [&](DWORD exStyle, const char *kind, const char *caption, DWORD controlStyle, int x, int y, int w,
-                          int h) {
-        HWND control = CreateWindowExA(exStyle, kind, caption, WS_CHILD | WS_VISIBLE | controlStyle, x, y, w, h,
-                                       window, nullptr, instance, nullptr);
+    HFONT font = CreateWindowFont(USER_DEFAULT_SCREEN_DPI);
+    const auto make = [&](DWORD exStyle, const char *kind, const char *caption, DWORD controlStyle,
+                          const TPlace &at) {
+        HWND control = CreateWindowExA(exStyle, kind, caption, WS_CHILD | WS_VISIBLE | controlStyle, at.Left, at.Top,
+                                       at.Width, at.Height, window, nullptr, instance, nullptr);
         SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     };
     const DWORD pane = WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
-    make(WS_EX_STATICEDGE, "EDIT", EditText(CautionText).c_str(), pane, 0, 0, 185, 296);
+    const TWindowPlaces &places = OpeningPlaces;
+    make(WS_EX_STATICEDGE, "EDIT", EditText(CautionText).c_str(), pane, places.DeviceMemo);
     const DWORD box = WS_TABSTOP | BS_AUTOCHECKBOX;
-    make(0, "BUTTON", "&Plug && Play (CAUTION)", box, 192, 8, 185, 17);
-    make(0, "BUTTON", "&Bulk Area (Recommended)", box, 192, 32, 185, 17);
-    make(0, "BUTTON", "&Serial Number (Not Recommended)", box, 192, 56, 185, 17);
-    make(0, "BUTTON", "&User Area (Recommended)", box, 192, 80, 185, 17);
+    make(0, "BUTTON", "&Plug && Play (CAUTION)", box, places.PNPCheck);
+    make(0, "BUTTON", "&Bulk Area (Recommended)", box, places.FirmCheck);
+    make(0, "BUTTON", "&Serial Number (Not Recommended)", box, places.SNCheck);
+    make(0, "BUTTON", "&User Area (Recommended)", box, places.UserCheck);
     const DWORD button = WS_TABSTOP | BS_PUSHBUTTON;
-    make(0, "BUTTON", "Erase Checked Regions", button, 192, 104, 137, 25);
-    make(0, "BUTTON", "Close", button, 192, 272, 73, 25);
-    make(0, STATUSCLASSNAMEA, "", SBARS_SIZEGRIP | CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER, 0, 296, 427, 19);
-    make(0, "BUTTON", "Display contents of EEPROM", button, 272, 272, 153, 25);
+    make(0, "BUTTON", "Erase Checked Regions", button, places.butErase);
+    make(0, "BUTTON", "Close", button, places.butClose);
+    make(0, STATUSCLASSNAMEA, "", SBARS_SIZEGRIP | CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER,
+         places.StatusBar1);
+    make(0, "BUTTON", "Display contents of EEPROM", button, places.butDump);
 
     ShowWindow(window, SW_SHOWNORMAL);
     UpdateWindow(window);

@@ -1,24 +1,41 @@
 #!/usr/bin/python3
-"""Reads a Windows program's resources with pefile, as Explorer would find them, and checks its
-version block and its icon.
+"""Reads a Windows program's resources with pefile, as Explorer and the loader would find them,
+and checks its version block, its icon and its application manifest.
 
-  CheckProgramResources.py PROGRAM FILE_NAME VERSION DESCRIPTION PUBLISHER SVG RSVG_CONVERT
+  CheckProgramResources.py PROGRAM FILE_NAME VERSION DESCRIPTION PUBLISHER SVG RSVG_CONVERT KIND
 
 The version block must carry VERSION (two or three numbers) in its fixed part and its texts, the
 product name Vorlix, DESCRIPTION, PUBLISHER and FILE_NAME, in the one string table that its
 Translation value names. The program must hold one icon group, with id 1, in the sizes 16 to
 256 pixels: bitmaps of 32 bits with their own alpha below 256, and at 256 the PNG that
-RSVG_CONVERT makes of SVG.
+RSVG_CONVERT makes of SVG. Its one manifest, with id 1, must ask to run as the invoker, name
+Windows 7, 8, 8.1 and 10/11 as supported and be long-path aware; KIND "window" must also ask for
+Common Controls 6 and per-monitor (v2) DPI awareness, KIND "console" for neither.
 """
 
 import struct
 import subprocess
 import sys
 import tempfile
+import xml.etree.ElementTree as ElementTree
 
 import pefile
 
 ICON_SIZES = [16, 20, 24, 32, 40, 48, 64, 128, 256]
+RT_MANIFEST = 24
+ASM_V1 = "{urn:schemas-microsoft-com:asm.v1}"
+ASM_V3 = "{urn:schemas-microsoft-com:asm.v3}"
+COMPATIBILITY = "{urn:schemas-microsoft-com:compatibility.v1}"
+SETTINGS_2005 = "{http://schemas.microsoft.com/SMI/2005/WindowsSettings}"
+SETTINGS_2016 = "{http://schemas.microsoft.com/SMI/2016/WindowsSettings}"
+SUPPORTED_OS = {
+    "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}": "Windows 7",
+    "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}": "Windows 8",
+    "{1f676c76-80e1-4239-95bb-83d0f6d0da78}": "Windows 8.1",
+    "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}": "Windows 10 and 11",
+}
+COMMON_CONTROLS = {"type": "win32", "name": "Microsoft.Windows.Common-Controls", "version": "6.0.0.0",
+                   "processorArchitecture": "*", "publicKeyToken": "6595b64144ccf1df", "language": "*"}
 failures = []
 
 
@@ -126,14 +143,65 @@ def check_icon(pe, svg, rsvg_convert):
     check(sorted(sizes) == ICON_SIZES, f"icon sizes {sorted(sizes)}, not {ICON_SIZES}")
 
 
+def setting_text(settings, name):
+    """The text of the one windowsSettings element of this name, None when there is none."""
+    found = settings.findall(name) if settings is not None else []
+    check(len(found) <= 1, f"{len(found)} {name} settings")
+    return found[0].text.strip() if found and found[0].text else None
+
+
+def check_manifest(pe, kind):
+    manifests = resource_entries(pe, RT_MANIFEST)
+    check([m.id for m in manifests] == [1], f"manifests {[m.id or str(m.name) for m in manifests]}, not the one with id 1")
+    if not manifests:
+        return
+    try:
+        assembly = ElementTree.fromstring(resource_data(pe, manifests[0]))
+    except ElementTree.ParseError as error:
+        check(False, f"the manifest is no XML: {error}")
+        return
+    check(assembly.tag == ASM_V1 + "assembly" and assembly.get("manifestVersion") == "1.0",
+          f"the manifest's root is {assembly.tag} {assembly.attrib}, not an assembly of version 1.0")
+
+    levels = assembly.findall(f"{ASM_V3}trustInfo/{ASM_V3}security/{ASM_V3}requestedPrivileges/"
+                              f"{ASM_V3}requestedExecutionLevel")
+    check([(e.get("level"), e.get("uiAccess", "false")) for e in levels] == [("asInvoker", "false")],
+          f"execution levels {[e.attrib for e in levels]}, not asInvoker alone")
+
+    systems = [e.get("Id", "").lower() for e in
+               assembly.findall(f"{COMPATIBILITY}compatibility/{COMPATIBILITY}application/{COMPATIBILITY}supportedOS")]
+    for system_id, system in SUPPORTED_OS.items():
+        check(system_id in systems, f"{system} is not among the supported systems")
+    check(sorted(systems) == sorted(SUPPORTED_OS), f"supported systems {systems}")
+
+    settings_blocks = assembly.findall(f"{ASM_V3}application/{ASM_V3}windowsSettings")
+    check(len(settings_blocks) == 1, f"{len(settings_blocks)} windowsSettings blocks, not one")
+    settings = settings_blocks[0] if settings_blocks else None
+    check(setting_text(settings, SETTINGS_2016 + "longPathAware") == "true", "not long-path aware")
+
+    dpi_aware = setting_text(settings, SETTINGS_2005 + "dpiAware")
+    dpi_awareness = setting_text(settings, SETTINGS_2016 + "dpiAwareness")
+    dependencies = [e.attrib for e in
+                    assembly.findall(f"{ASM_V1}dependency/{ASM_V1}dependentAssembly/{ASM_V1}assemblyIdentity")]
+    if kind == "window":
+        check(dpi_aware == "true/pm", f"dpiAware is {dpi_aware!r}, not 'true/pm'")
+        awareness = [a.strip() for a in (dpi_awareness or "").split(",")]
+        check(awareness[0] == "PerMonitorV2", f"dpiAwareness is {dpi_awareness!r}, not PerMonitorV2 first")
+        check(dependencies == [COMMON_CONTROLS], f"dependencies {dependencies}, not Common Controls 6 alone")
+    else:
+        check(dpi_aware is None and dpi_awareness is None, "a program without a window asks for DPI awareness")
+        check(dependencies == [], f"a program without a window depends on {dependencies}")
+
+
 def main():
-    program, file_name, version, description, publisher, svg, rsvg_convert = sys.argv[1:8]
+    program, file_name, version, description, publisher, svg, rsvg_convert, kind = sys.argv[1:9]
     pe = pefile.PE(program, fast_load=True)
     pe.parse_data_directories(directories=[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_RESOURCE"]])
     check(hasattr(pe, "DIRECTORY_ENTRY_RESOURCE"), "no resources")
     if hasattr(pe, "DIRECTORY_ENTRY_RESOURCE"):
         check_version(pe, file_name, version, description, publisher)
         check_icon(pe, svg, rsvg_convert)
+        check_manifest(pe, kind)
     for failure in failures:
         print(f"{program}: {failure}")
     print(f"{program}: {'resources as expected' if not failures else f'{len(failures)} faults'}")
