@@ -2,9 +2,9 @@
 
 #include "app/MessageBox.h"
 #include "app/WindowAccessibility.h"
-#include "session/CautionText.h"
+#include "window/CautionText.h"
 #include "session/HeldDevice.h"
-#include "session/WindowLayout.h"
+#include "window/WindowLayout.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -14,6 +14,15 @@ enum class TReplace {
     RegularFile, // an existing regular file is replaced; a folder, device node, FIFO or link is left alone
 };
 
+// Who may read a new file. A replaced file keeps the mode it had, whatever is asked here.
+enum class TAccess {
+    Default, // as the process's umask (POSIX) or the folder's inherited ACL (Windows) gives it
+    // Read and written by its owner only, as a file that holds a unit's data must be: 0600 on
+    // POSIX whatever the umask. On Windows a file made in a user's folder on NTFS inherits an
+    // ACL that gives only that user, the administrators and SYSTEM access, so nothing is added.
+    Owner,
+};
+
 struct TFileWrite {
     bool Written = false;
     bool NameTaken = false; // TReplace::Never and the name exists
@@ -23,4 +32,4 @@ struct TFileWrite {
 // With readBack the file is read back from disk after the sync and compared with contents
 // before it gets its final name.
 TFileWrite WriteFileAtomically(const std::string &path, const std::string &contents, TReplace replace,
-                               bool readBack = false);
+                               bool readBack = false, TAccess access = TAccess::Default);

@@ -1,5 +1,7 @@
 #include "cli/AtomicFile.h"
 
+#include "cli/PathParts.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,18 +13,6 @@
 namespace {
 
 std::string Reason(const std::string &path, int code) { return path + ": " + std::strerror(code); }
-
-// The folder and the last component of path; "." for a bare name.
-void SplitPath(const std::string &path, std::string &folder, std::string &name) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        folder = ".";
-        name = path;
-    } else {
-        folder = slash == 0 ? "/" : path.substr(0, slash);
-        name = path.substr(slash + 1);
-    }
-}
 
 // The folder holding the temporary file and the final name, held open so that both names
 // are made in the same folder whatever happens to the path meanwhile.
@@ -107,7 +97,7 @@ int Lookup(int folder, const std::string &name, struct stat &status) {
 } // namespace
 
 TFileWrite WriteFileAtomically(const std::string &path, const std::string &contents, TReplace replace,
-                               bool readBack) {
+                               bool readBack, TAccess access) {
     TFileWrite result;
     std::string folderPath, name;
     SplitPath(path, folderPath, name);
@@ -146,7 +136,8 @@ TFileWrite WriteFileAtomically(const std::string &path, const std::string &conte
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
         temporary = ".vorlix-" + std::string(suffix) + ".tmp";
-        fd = openat(folder.Fd(), temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        fd = openat(folder.Fd(), temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    access == TAccess::Owner ? 0600 : 0666);
         if (fd < 0 && errno != EEXIST)
             break;
     }
@@ -161,8 +152,11 @@ TFileWrite WriteFileAtomically(const std::string &path, const std::string &conte
         result.Error = path + ": " + why;
         return result;
     };
-    // A replaced file keeps its permissions: a private dump stays private.
+    // A replaced file keeps its permissions: a private dump stays private, a shared one shared.
+    // A new owner-only file is set to 0600 outright, as the umask may take bits from the owner too.
     if (exists && fchmod(fd, existing.st_mode & 07777) != 0)
+        return fail(std::strerror(errno));
+    if (!exists && access == TAccess::Owner && fchmod(fd, S_IRUSR | S_IWUSR) != 0)
         return fail(std::strerror(errno));
     if (!WriteAll(fd, contents) || fsync(fd) != 0)
         return fail(std::strerror(errno));

@@ -2,6 +2,7 @@
 
 #include "cli/Commands.h"
 #include "cli/FileSystem.h"
+#include "cli/PathParts.h"
 
 namespace {
 
@@ -18,22 +19,6 @@ std::string WithoutTrailingSeparators(std::string path) {
     while (path.size() > 1 && EndsWithSeparator(path))
         path.pop_back();
     return path;
-}
-
-// The folder part of a file's path ("." for a bare name) and its name.
-void SplitPath(const std::string &path, std::string &folder, std::string &name) {
-#ifdef _WIN32
-    const std::size_t separator = path.find_last_of("/\\:");
-#else
-    const std::size_t separator = path.rfind('/');
-#endif
-    if (separator == std::string::npos) {
-        folder = ".";
-        name = path;
-    } else {
-        folder = separator == 0 ? path.substr(0, 1) : path.substr(0, separator + 1);
-        name = path.substr(separator + 1);
-    }
 }
 
 std::string Refusal(const TDestination &destination, const std::string &why) {
@@ -117,7 +102,7 @@ TWrittenFile WriteDestination(const TDestination &destination, const std::string
     TWrittenFile file;
     if (!destination.Folder) {
         file.Path = destination.Path;
-        file.Write = WriteFileAtomically(file.Path, contents, destination.Replace, readBack);
+        file.Write = WriteFileAtomically(file.Path, contents, destination.Replace, readBack, destination.Access);
         return file;
     }
     // A counter only where the name is taken: units whose serial texts are alike (erased ones
@@ -126,7 +111,7 @@ TWrittenFile WriteDestination(const TDestination &destination, const std::string
     for (int counter = 1; counter <= MaxCounter; ++counter) {
         const std::string name = counter == 1 ? stem + extension : stem + "-" + std::to_string(counter) + extension;
         file.Path = PathInFolder(destination.Path, name);
-        file.Write = WriteFileAtomically(file.Path, contents, TReplace::Never, readBack);
+        file.Write = WriteFileAtomically(file.Path, contents, TReplace::Never, readBack, destination.Access);
         if (!file.Write.NameTaken)
             break;
     }

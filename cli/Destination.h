@@ -20,6 +20,8 @@ struct TDestination {
     // read back from disk), "-" is refused.
     bool StandardOutputAllowed = false;
     bool Made = false; // the check made the folder, which a refused command removes again
+    // Backups and dumps hold a unit's data and are their owner's alone; a report is not.
+    TAccess Access = TAccess::Default;
 };
 
 // The destination is "-", stdout.

@@ -7,6 +7,7 @@
 #include "cli/RecordId.h"
 #include "cli/RecordJournal.h"
 #include "cli/Sha256.h"
+#include "cli/Stopwatch.h"
 #include "cli/SystemLog.h"
 
 #include <nlohmann/json.hpp>
@@ -122,6 +123,7 @@ TDeviceRun RunOnDevice(THeldDevice &device, TErasureReport report,
     report.SerialTextBefore = record.SerialText;
     report.ModeTextBefore = record.ModeText;
     report.StartTime = UtcNow();
+    const TStopwatch stopwatch;
 
     TDeviceRun run;
     run.SerialText = record.SerialText;
@@ -179,6 +181,7 @@ TDeviceRun RunOnDevice(THeldDevice &device, TErasureReport report,
     report.SerialTextAfter = record.SerialText;
     report.ModeTextAfter = record.ModeText;
     report.EndTime = UtcNow();
+    report.DurationMilliseconds = stopwatch.ElapsedMilliseconds();
     report.Result = run.Result;
     report.FailureLine = failureLine;
     run.BackupPath = report.BackupPath;

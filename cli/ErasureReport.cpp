@@ -2,6 +2,7 @@
 
 #include "cli/CliVersion.h"
 #include "cli/JsonText.h"
+#include "eeprom/ErasePasses.h"
 #include "eeprom/EepromMap.h"
 #include "eeprom/RegionTable.h"
 
@@ -38,8 +39,11 @@ TJson MethodJson(const TErasureReport &report) {
         return {{"name", "restore"},
                 {"passes", {"image"}},
                 {"verification", "each region read back after its write and compared with the image"}};
+    TJson passes = TJson::array();
+    for (const TErasePass &pass : ErasePasses)
+        passes.push_back(pass.Name);
     return {{"name", "overwrite"},
-            {"passes", {"random", "zeros", "ones", "zeros"}},
+            {"passes", passes},
             {"verification", "each region read back after its last pass and compared with zeros"}};
 }
 
@@ -93,7 +97,7 @@ std::string ReportJson(const TErasureReport &report) {
         // file name (UTF-8 on Windows, bytes elsewhere), not a device text.
         {"library", std::filesystem::u8path(report.LibraryPath).lexically_normal().u8string()},
         {"device", JsonText(report.DeviceName)},
-        {"device_hex", HexBytes(report.DeviceName)},
+        {"device_hex", HexBytes(report.DeviceName, THexLetters::Lower)},
         {"serial_text_before", report.SerialTextBefore},
         {"mode_text_before", report.ModeTextBefore},
         {"serial_text_after", report.SerialTextAfter},
@@ -108,7 +112,7 @@ std::string ReportJson(const TErasureReport &report) {
     if (report.Result != StartedResult) {
         json["end_time"] = IsoText(report.EndTime);
         json["duration_seconds"] =
-            static_cast<double>(report.EndTime.Milliseconds - report.StartTime.Milliseconds) / 1000.0;
+            static_cast<double>(report.DurationMilliseconds) / 1000.0;
         json["exit_status"] = report.ExitStatus;
     }
     json["regions"] = RegionsJson(report);
@@ -123,8 +127,11 @@ std::string ReportJson(const TErasureReport &report) {
         json["backup"] = report.BackupPath;
         json["backup_sha256"] = report.BackupSha256;
     }
-    if (!report.RestoredFrom.empty())
+    if (!report.RestoredFrom.empty()) {
         json["image"] = report.RestoredFrom;
+        json["image_path"] = report.RestoredFromPath;
+        json["image_sha256"] = report.RestoredFromSha256;
+    }
     AddGiven(json, "image_sha256_before", report.ImageSha256Before);
     AddGiven(json, "image_sha256_after", report.ImageSha256After);
     if (report.ModeFixUp)

@@ -4,8 +4,8 @@
 // bytes are valid UTF-8, each invalid byte replaced by U+FFFD; and the raw bytes in hex beside
 // it, so that nothing is lost.
 
+#include "text/HexBytes.h"
+
 #include <string>
 
 std::string JsonText(const std::string &bytes);
-// Two lower-case hex digits per byte, no separator.
-std::string HexBytes(const std::string &bytes);

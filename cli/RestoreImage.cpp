@@ -36,15 +36,20 @@ std::string RegionSerialText(const std::vector<uint8_t> &image) {
     return SerialToText(serial);
 }
 
-std::string OtherUnitProblem(const std::vector<uint8_t> &image, const std::vector<uint8_t> &device) {
+std::string OtherUnitText(const std::vector<uint8_t> &image, const std::vector<uint8_t> &device) {
     const auto first = SerialRegion.Address;
     const auto last = SerialRegion.Address + SerialRegion.Length;
     if (std::equal(image.begin() + first, image.begin() + last, device.begin() + first))
         return {};
     const bool erased = std::all_of(device.begin() + first, device.begin() + last, [](uint8_t b) { return b == 0; });
     return "the backup's serial region holds " + RegionSerialText(image) + ", this device's " +
-           RegionSerialText(device) +
-           (erased ? " (erased, so it cannot be matched with the backup)" : "") +
-           ": writing it would give this unit another unit's serial number and hashes; --other-unit writes it "
-           "anyway";
+           RegionSerialText(device) + (erased ? " (erased, so it cannot be matched with the backup)" : "");
+}
+
+std::string OtherUnitProblem(const std::vector<uint8_t> &image, const std::vector<uint8_t> &device) {
+    const std::string text = OtherUnitText(image, device);
+    if (text.empty())
+        return {};
+    return text + ": writing it would give this unit another unit's serial number and hashes; --other-unit writes "
+                  "it anyway";
 }

@@ -25,6 +25,10 @@ std::string ImageSizeProblem(const std::string &path, std::size_t size);
 // the device reports its serial number (least significant byte first).
 std::string RegionSerialText(const std::vector<uint8_t> &image);
 
+// Empty when the image's serial region is the device's; otherwise whose unit the image is,
+// naming both serial texts: "the backup's serial region holds ..., this device's ...".
+std::string OtherUnitText(const std::vector<uint8_t> &image, const std::vector<uint8_t> &device);
+
 // Empty when the image's serial region is the device's; otherwise the refusal, naming both
 // serial texts and the option that writes it anyway.
 std::string OtherUnitProblem(const std::vector<uint8_t> &image, const std::vector<uint8_t> &device);

@@ -2,6 +2,7 @@
 
 #include "device/LoadFailureText.h"
 #include "device/PeMachine.h"
+#include "device/ProgramFolder.h"
 #include "device/ThreadLastError.h"
 
 #include <windows.h>
@@ -15,13 +16,7 @@ std::string FolderOf(const std::string &path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-// The two places the library is searched, in the loader's order.
-std::string ProgramFolder() {
-    char path[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    return length > 0 && length < MAX_PATH ? FolderOf(std::string(path, length)) : std::string();
-}
-
+// The second place the library is searched, after ProgramFolder().
 std::string SystemFolder() {
     char path[MAX_PATH] = {};
     const UINT length = GetSystemDirectoryA(path, MAX_PATH);
@@ -57,6 +52,12 @@ std::string LoadFailure(const std::string &fileName, DWORD code) {
 }
 
 } // namespace
+
+std::string ProgramFolder() {
+    char path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? FolderOf(std::string(path, length)) : std::string();
+}
 
 bool TDynamicLibrary::Open(const std::string &fileName, std::string &error) {
     Close();

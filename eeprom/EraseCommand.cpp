@@ -1,5 +1,6 @@
 #include "eeprom/EraseCommand.h"
 
+#include "eeprom/ModeFixUp.h"
 #include "eeprom/RandomSource.h"
 #include "eeprom/RegionOutcome.h"
 #include "eeprom/RegionTable.h"
@@ -9,19 +10,6 @@
 #include <iterator>
 
 namespace {
-
-struct TPass {
-    const char *ProgressLine;
-    bool Random;
-    uint8_t Fill;
-};
-
-constexpr TPass Passes[ErasePassCount] = {
-    {" ... pass 1 of 4 (random)", true, 0x00},
-    {" ... pass 2 of 4 (zeros)", false, 0x00},
-    {" ... pass 3 of 4 (ones)", false, 0xFF},
-    {" ... pass 4 of 4 (factory state)", false, 0x00},
-};
 
 // One write; a failed one leaves its line in DeviceMemo and its status in the outcome.
 bool Written(TPanes &panes, const TEepromDevice &device, uint16_t address, const std::vector<uint8_t> &data,
@@ -72,19 +60,21 @@ bool ReadUnknownMode(TPanes &panes, const TEepromDevice &device, uint8_t &mode) 
     return true;
 }
 
-// Once the bulk area is erased and verified, a device whose mode byte is C2 (firmware) is set
-// to plain mode with one byte at the mode address. The mode byte says what this command did:
-// a Plug and Play region erased earlier in it holds 00 (erased), while a box ticked after its
-// step had passed changes nothing.
-TEraseOutcome FixUpMode(TPanes &panes, const TEepromDevice &device, uint8_t &mode, bool &modeUnknown) {
-    if (modeUnknown) {
+// Once the bulk area is erased and verified, the mode byte as ModeFixUpFor decides. The mode
+// byte says what this command did: a Plug and Play region erased earlier in it holds 00
+// (erased), while a box ticked after its step had passed changes nothing.
+TEraseOutcome FixUpMode(TPanes &panes, const TEepromDevice &device, bool pnpErased, uint8_t &mode,
+                        bool &modeUnknown) {
+    TModeFixUp step = ModeFixUpFor(pnpErased, true, modeUnknown ? std::nullopt : std::optional<uint8_t>(mode));
+    if (step == TModeFixUp::ReadThenDecide) {
         if (panes.StopRequested())
             return TEraseOutcome::Stopped;
         if (!ReadUnknownMode(panes, device, mode))
             return TEraseOutcome::Failed;
         modeUnknown = false;
+        step = ModeFixUpFor(pnpErased, true, mode);
     }
-    if (mode != ModeFirmware)
+    if (step != TModeFixUp::SetPlain)
         return TEraseOutcome::Completed;
     if (panes.StopRequested())
         return TEraseOutcome::Stopped;
@@ -110,16 +100,18 @@ TEraseOutcome EraseNamedRegion(TPanes &panes, const TEepromDevice &device, TRegi
 // have changed it.
 TEraseOutcome EraseRegions(TPanes &panes, const TEepromDevice &device, uint64_t &serialNumber, uint8_t &mode,
                            bool &modeUnknown) {
+    bool pnpErased = false;
     if (panes.IsChecked(TRegionBox::PlugAndPlay)) {
         if (auto outcome = EraseNamedRegion(panes, device, TRegionBox::PlugAndPlay); outcome != TEraseOutcome::Completed)
             return outcome;
         SetMode(panes, mode, ModeErased);
         modeUnknown = false;
+        pnpErased = true;
     }
     if (panes.IsChecked(TRegionBox::Bulk)) {
         if (auto outcome = EraseNamedRegion(panes, device, TRegionBox::Bulk); outcome != TEraseOutcome::Completed)
             return outcome;
-        if (auto outcome = FixUpMode(panes, device, mode, modeUnknown); outcome != TEraseOutcome::Completed)
+        if (auto outcome = FixUpMode(panes, device, pnpErased, mode, modeUnknown); outcome != TEraseOutcome::Completed)
             return outcome;
     }
     if (panes.IsChecked(TRegionBox::Serial)) {
@@ -147,18 +139,18 @@ namespace {
 
 TEraseOutcome WritePasses(TPanes &panes, const TEepromDevice &device, TRegionBox box, TEepromRegion region,
                           TRegionOutcome &outcome) {
-    for (std::size_t n = 0; n < std::size(Passes); ++n) {
+    for (std::size_t n = 0; n < std::size(ErasePasses); ++n) {
         if (n > 0) {
             // Between passes: paint the progress, let the user act, and honour a close.
             panes.ProcessPendingEvents();
             if (panes.StopRequested())
                 return TEraseOutcome::Stopped;
         }
-        const TPass &pass = Passes[n];
+        const TErasePass &pass = ErasePasses[n];
         const std::vector<uint8_t> buffer = pass.Random ? RandomBytes(panes, region.Address, region.Length)
                                                         : std::vector<uint8_t>(region.Length, pass.Fill);
         panes.AppendDeviceLine(pass.ProgressLine);
-        panes.PassStarted(box, static_cast<int>(n) + 1, static_cast<int>(std::size(Passes)));
+        panes.PassStarted(box, static_cast<int>(n) + 1, ErasePassCount);
         if (!Written(panes, device, region.Address, buffer, outcome))
             return TEraseOutcome::Failed;
     }

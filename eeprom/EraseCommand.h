@@ -7,6 +7,7 @@
 #include "device/VendorLibrary.h"
 #include "eeprom/EepromAccess.h"
 #include "eeprom/EepromMap.h"
+#include "eeprom/ErasePasses.h"
 #include "eeprom/Panes.h"
 
 #include <cstdint>
@@ -19,9 +20,6 @@ enum class TEraseOutcome {
     Stopped,   // the window is closing; nothing more was written
 };
 
-// The writes of each region: random, zeros, ones, zeros.
-constexpr int ErasePassCount = 4;
-
 // serialNumber and mode are the device record's values; they and identity lines 1 and 2 are
 // rewritten for each region that completed. modeUnknown is the record's flag that start-up
 // could not read the mode byte (mode then holds FF, shown as "FF (???)"): the command reads the
@@ -30,7 +28,7 @@ constexpr int ErasePassCount = 4;
 TEraseOutcome EraseCheckedRegions(TPanes &panes, const TVendorLibrary &library, uint32_t deviceIndex,
                                   uint64_t &serialNumber, uint8_t &mode, bool &modeUnknown);
 
-// Writes the four passes over one region, then checks that it reads back as zeros; tells the
+// Writes the passes over one region, then checks that it reads back as zeros; tells the
 // panes of each pass and, at the end, of the region's outcome.
 TEraseOutcome EraseRegion(TPanes &panes, const TEepromDevice &device, TRegionBox box, TEepromRegion region);
 

@@ -1,8 +1,8 @@
 #include "win32/MainUnit.h"
 
-#include "session/CautionText.h"
+#include "window/CautionText.h"
 #include "session/HeldDevice.h"
-#include "session/WindowLayout.h"
+#include "window/WindowLayout.h"
 #include "win32/ControlIds.h"
 #include "win32/ProgramResources.h"
 #include "win32/TextPane.h"

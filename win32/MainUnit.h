@@ -2,7 +2,7 @@
 
 #include "device/VendorLibrary.h"
 #include "eeprom/Panes.h"
-#include "session/CommandGate.h"
+#include "window/CommandGate.h"
 #include "session/DeviceData.h"
 #include "session/HeldDevice.h"
 

@@ -1,5 +1,6 @@
 #include "win32/VorlixMain.h"
 
+#include "device/ProgramFolder.h"
 #include "device/VendorLibrary.h"
 #include "session/DeviceData.h"
 #include "win32/MainUnit.h"
@@ -16,17 +17,6 @@ namespace {
 void ReportBindingFailure(const std::string &error) {
     std::fprintf(stderr, "vorlix: %s\n", error.c_str());
     MessageBoxA(nullptr, error.c_str(), "Vorlix", MB_OK | MB_ICONERROR);
-}
-
-// The folder the loader takes DAVLUX.dll from: the program's own, where the maker's goes.
-std::string ProgramFolder() {
-    char path[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
-        return {};
-    const std::string file(path, length);
-    const std::size_t slash = file.find_last_of('\\');
-    return slash == std::string::npos ? std::string() : file.substr(0, slash);
 }
 
 int RunMessageLoop(TForm1 &form) {

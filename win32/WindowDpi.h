@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/WindowLayout.h"
+#include "window/WindowLayout.h"
 
 #include <windows.h>
 

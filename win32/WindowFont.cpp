@@ -1,6 +1,6 @@
 #include "win32/WindowFont.h"
 
-#include "session/WindowLayout.h"
+#include "window/WindowLayout.h"
 #include "win32/WindowDpi.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 // A bare Qt program with the controls of the Vorlix window at their places, with their texts
 // and face, and nothing else: no vendor library, no detection.
 
-#include "session/CautionText.h"
+#include "window/CautionText.h"
 
 #include <QApplication>
 #include <QCheckBox>

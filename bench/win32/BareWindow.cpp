@@ -2,8 +2,8 @@
 // caution text, and nothing behind them: no library, no device, no commands. The start-up
 // benchmark's yardstick for vorlix.exe.
 
-#include "session/CautionText.h"
-#include "session/WindowLayout.h"
+#include "window/CautionText.h"
+#include "window/WindowLayout.h"
 #include "win32/ControlIds.h"
 #include "win32/WindowFont.h"
 

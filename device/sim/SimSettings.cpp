@@ -94,7 +94,8 @@ bool ReadRange(const char *name, uint32_t &first, uint32_t &last) {
     return true;
 }
 
-// "SERIAL=IMAGE,SERIAL=IMAGE,...": serials in hex, each image path optional ("SERIAL" alone).
+// "SERIAL=IMAGE,SERIAL=IMAGE,...": serials in hex, each image path optional ("SERIAL" alone),
+// each serial optionally followed by "@N", the rescans that still find it plugged in.
 void ReadSequence(const char *name, std::vector<TSimSequenceDevice> &target) {
     const char *text = Variable(name);
     if (text == nullptr)
@@ -105,9 +106,13 @@ void ReadSequence(const char *name, std::vector<TSimSequenceDevice> &target) {
         const std::size_t comma = std::min(list.find(',', start), list.size());
         const std::string item = list.substr(start, comma - start);
         const std::size_t equals = item.find('=');
+        const std::string unit = item.substr(0, equals);
+        const std::size_t at = unit.find('@');
         TSimSequenceDevice device;
-        if (!ParseHex(item.substr(0, equals), 16, device.Serial)) {
-            ReportBadValue(name, text, "a list \"SERIAL=IMAGE,...\" of hex serial numbers and image files");
+        if (!ParseHex(unit.substr(0, at), 16, device.Serial) ||
+            (at != std::string::npos && !ParseNumber(unit.substr(at + 1), UINT64_MAX, device.PluggedRescans))) {
+            ReportBadValue(name, text,
+                           "a list \"SERIAL[@N]=IMAGE,...\" of hex serial numbers, rescans plugged in and image files");
             return;
         }
         if (equals != std::string::npos)
@@ -152,29 +157,29 @@ void ReadText(const char *name, std::string &target) {
 
 TSimSettings LoadSimSettings() {
     TSimSettings settings;
-    ReadNumber("VORLIX_SIM_DEVICES", UINT32_MAX - 1, settings.Devices);
+    ReadNumber(SimDevicesSetting, UINT32_MAX - 1, settings.Devices);
     settings.DevicesAfterRescan = settings.Devices;
-    ReadNumber("VORLIX_SIM_DEVICES_AFTER_RESCAN", UINT32_MAX - 1, settings.DevicesAfterRescan);
+    ReadNumber(SimDevicesAfterRescanSetting, UINT32_MAX - 1, settings.DevicesAfterRescan);
     settings.HasDetectError =
-        ReadNumber("VORLIX_SIM_DETECT_ERROR", static_cast<uint64_t>(std::numeric_limits<int>::max()),
+        ReadNumber(SimDetectErrorSetting, static_cast<uint64_t>(std::numeric_limits<int>::max()),
                    settings.DetectErrno);
-    ReadText("VORLIX_SIM_PRODUCT", settings.Product);
-    settings.HasNameSize = ReadNumber("VORLIX_SIM_NAME_SIZE", UINT32_MAX, settings.NameSize);
-    ReadNumber("VORLIX_SIM_QUERY_STATUS", UINT32_MAX, settings.QueryStatus);
-    ReadText("VORLIX_SIM_IMAGE", settings.ImagePath);
-    ReadHex("VORLIX_SIM_MODE", 2, settings.Mode);
-    ReadHex("VORLIX_SIM_SERIAL", 16, settings.Serial);
-    ReadNumber("VORLIX_SIM_READ_STATUS", UINT32_MAX, settings.ReadStatus);
-    ReadNumberRanges("VORLIX_SIM_FAILING_READS", settings.FailingReads);
-    ReadNumber("VORLIX_SIM_WRITE_STATUS", UINT32_MAX, settings.WriteStatus);
-    settings.HasReadLimit = ReadNumber("VORLIX_SIM_READ_LIMIT", UINT32_MAX, settings.ReadLimit);
+    ReadText(SimProductSetting, settings.Product);
+    settings.HasNameSize = ReadNumber(SimNameSizeSetting, UINT32_MAX, settings.NameSize);
+    ReadNumber(SimQueryStatusSetting, UINT32_MAX, settings.QueryStatus);
+    ReadText(SimImageSetting, settings.ImagePath);
+    ReadHex(SimModeSetting, 2, settings.Mode);
+    ReadHex(SimSerialSetting, 16, settings.Serial);
+    ReadNumber(SimReadStatusSetting, UINT32_MAX, settings.ReadStatus);
+    ReadNumberRanges(SimFailingReadsSetting, settings.FailingReads);
+    ReadNumber(SimWriteStatusSetting, UINT32_MAX, settings.WriteStatus);
+    settings.HasReadLimit = ReadNumber(SimReadLimitSetting, UINT32_MAX, settings.ReadLimit);
     settings.HasUnplugAfterWrites =
-        ReadNumber("VORLIX_SIM_UNPLUG_AFTER_WRITES", UINT64_MAX, settings.UnplugAfterWrites);
-    settings.HasProtect = ReadRange("VORLIX_SIM_PROTECT", settings.ProtectFirst, settings.ProtectLast);
+        ReadNumber(SimUnplugAfterWritesSetting, UINT64_MAX, settings.UnplugAfterWrites);
+    settings.HasProtect = ReadRange(SimProtectSetting, settings.ProtectFirst, settings.ProtectLast);
     // Capped at ten seconds a page so that a typo cannot hang the program for days.
-    ReadNumber("VORLIX_SIM_PAGE_WRITE_US", 10'000'000, settings.PageWriteMicroseconds);
-    ReadText("VORLIX_SIM_CALL_LOG", settings.CallLogPath);
-    ReadSequence("VORLIX_SIM_SEQUENCE", settings.Sequence);
-    ReadNumberRanges("VORLIX_SIM_SEQUENCE_TIMES", settings.SequenceTimes);
+    ReadNumber(SimPageWriteUsSetting, 10'000'000, settings.PageWriteMicroseconds);
+    ReadText(SimCallLogSetting, settings.CallLogPath);
+    ReadSequence(SimSequenceSetting, settings.Sequence);
+    ReadNumberRanges(SimSequenceTimesSetting, settings.SequenceTimes);
     return settings;
 }

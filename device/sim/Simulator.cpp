@@ -3,6 +3,7 @@
 #include "device/davlux.h"
 #include "device/sim/DefaultImage.h"
 #include "device/sim/ImageFileSystem.h"
+#include "text/HexBytes.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,17 +18,6 @@ namespace {
 constexpr uint32_t PageSize = 32;
 // The one vendor request the device answers: EEPROM access, byte address in the value field.
 constexpr uint8_t EepromRequest = EEPROMRequest;
-
-std::string HexBytes(const uint8_t *data, uint32_t size) {
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    std::string text;
-    text.reserve(size * 2u);
-    for (uint32_t i = 0; i < size; ++i) {
-        text += Digits[data[i] >> 4];
-        text += Digits[data[i] & 0x0F];
-    }
-    return text;
-}
 
 std::string Fields(const char *entry, std::initializer_list<uint64_t> numbers) {
     std::string line = entry;
@@ -52,6 +42,7 @@ void TSimulator::LoadLocked() {
     Log.Open(Settings.CallLogPath);
     Attached = Settings.Sequence.empty() ? Settings.Devices : 1;
     SequencePosition = 0;
+    PluggedRescansSeen = 0;
     if (!Settings.Sequence.empty() && !Settings.SequenceTimes.empty())
         AttachByClockLocked();
     DetectErrorArmed = Settings.HasDetectError;
@@ -143,10 +134,14 @@ uint32_t TSimulator::GetDevices() {
     } else if (Settings.Sequence.empty()) {
         Attached = Settings.DevicesAfterRescan;
     } else if (Attached > 0) {
-        Attached = 0;
+        if (PluggedRescansSeen < Settings.Sequence[SequencePosition].PluggedRescans)
+            ++PluggedRescansSeen;
+        else
+            Attached = 0;
     } else if (SequencePosition + 1 < Settings.Sequence.size()) {
         // The next device of the sequence is plugged in: a fresh image of its own.
         ++SequencePosition;
+        PluggedRescansSeen = 0;
         Images[0].reset();
         Attached = 1;
     }
@@ -281,7 +276,7 @@ uint32_t TSimulator::GenericVendorWrite(uint32_t index, uint8_t request, uint16_
         // No write is longer than the EEPROM, so the logged data stops there.
         const uint32_t logged = data != nullptr ? std::min(size, SimEepromSize) : 0u;
         Log.Append(Fields("GenericVendorWrite", {index, request, value, indexField, size}) + ' ' +
-                   HexBytes(data, logged));
+                   HexBytes(data, logged, THexLetters::Upper));
         if (!IsOpenLocked(index))
             return DAVLUX_STATUS_INVALID_HANDLE;
         if (data == nullptr)

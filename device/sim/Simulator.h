@@ -49,6 +49,8 @@ private:
     uint32_t Attached = 0;
     // The device of Settings.Sequence that is (or was last) attached.
     std::size_t SequencePosition = 0;
+    // The rescans that have found that device still plugged in.
+    uint64_t PluggedRescansSeen = 0;
     bool DetectErrorArmed = false;
     uint64_t WritesDone = 0;
     uint64_t ReadsDone = 0;

@@ -112,4 +112,17 @@ TEST_F(Session, IdentityComesFromTheDevice) {
     EXPECT_EQ(device.ModeText, "C0 (plain)");
 }
 
+// A mode read that reports success but gives no byte leaves the mode unknown, as a failed one
+// does: the erase then reads it again after the bulk area instead of taking FF as the mode.
+TEST_F(Session, ModeReadThatGivesNoByteIsUnknown) {
+    sim.Set("READ_LIMIT", "0");
+    ScriptedQuestion question({});
+    const std::optional<uint32_t> index = DetectDevice(library, question.Question());
+    ASSERT_TRUE(index);
+    TDeviceData device;
+    ReadDeviceIdentity(library, *index, device);
+    EXPECT_TRUE(device.ModeReadFailed);
+    EXPECT_EQ(device.ModeText, "FF (???)");
+}
+
 } // namespace

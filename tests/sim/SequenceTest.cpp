@@ -1,6 +1,7 @@
 // A sequence of devices: the first attached at start, each rescan unplugging the attached one
-// or plugging in the next, each device with its own serial number and image file; or, with
-// time windows, each attached (as a rescan finds) while the clock is in its window.
+// (once the rescans it stays plugged for have passed) or plugging in the next, each device with
+// its own serial number and image file; or, with time windows, each attached (as a rescan
+// finds) while the clock is in its window.
 
 #include "tests/sim/SimTestFixture.h"
 
@@ -52,11 +53,33 @@ TEST_F(SequenceTest, DevicesComeAndGoOneAfterAnotherAtRescans) {
     EXPECT_EQ(ReadFileBytes(second).size(), EepromBytes);
 }
 
-TEST_F(SequenceTest, BadListKeepsTheSingleDevice) {
-    Configure({{"VORLIX_SIM_SEQUENCE", "1111=a.bin,not-hex"}, {"VORLIX_SIM_SERIAL", "42"}});
+TEST_F(SequenceTest, AUnitStaysPluggedInForItsRescans) {
+    Configure({{"VORLIX_SIM_SEQUENCE", "1111@2,AAAA@0,BBBB"}});
     ASSERT_EQ(Library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), 0u);
-    EXPECT_EQ(Serial(), 0x42u);
+    EXPECT_EQ(Serial(), 0x1111u);
+    // Two rescans still find it; the third unplugs it, the fourth plugs in the next.
+    for (const uint32_t attached : {1u, 1u, 0u, 1u}) {
+        SCOPED_TRACE(attached);
+        EXPECT_EQ(Library.GetDevices(), attached);
+    }
+    ASSERT_EQ(Library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), 0u);
+    EXPECT_EQ(Serial(), 0xAAAAu);
+    // @0 is the plain entry: the next rescan unplugs it.
+    EXPECT_EQ(Library.GetDevices(), 0u);
     EXPECT_EQ(Library.GetDevices(), 1u);
+    ASSERT_EQ(Library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), 0u);
+    EXPECT_EQ(Serial(), 0xBBBBu);
+    EXPECT_EQ(Library.GetDevices(), 0u);
+}
+
+TEST_F(SequenceTest, BadListKeepsTheSingleDevice) {
+    for (const char *list : {"1111=a.bin,not-hex", "1111@x", "1111@", "1111@-1=a.bin"}) {
+        SCOPED_TRACE(list);
+        Configure({{"VORLIX_SIM_SEQUENCE", list}, {"VORLIX_SIM_SERIAL", "42"}});
+        ASSERT_EQ(Library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), 0u);
+        EXPECT_EQ(Serial(), 0x42u);
+        EXPECT_EQ(Library.GetDevices(), 1u);
+    }
 }
 
 // Milliseconds since the Unix epoch on the system clock, as the windows count them.

@@ -1,5 +1,6 @@
 #include "tests/sim/SimTestFixture.h"
 
+#include "device/sim/SimSettings.h"
 #include "device/sim/VorlixSim.h"
 #include "tests/support/TestPlatform.h"
 
@@ -7,21 +8,8 @@
 #include <fstream>
 #include <iterator>
 
-namespace {
-
-const char *const SettingNames[] = {
-    "VORLIX_SIM_DEVICES",         "VORLIX_SIM_DEVICES_AFTER_RESCAN", "VORLIX_SIM_DETECT_ERROR",
-    "VORLIX_SIM_PRODUCT",         "VORLIX_SIM_IMAGE",                "VORLIX_SIM_MODE",
-    "VORLIX_SIM_SERIAL",          "VORLIX_SIM_READ_STATUS",          "VORLIX_SIM_WRITE_STATUS",
-    "VORLIX_SIM_UNPLUG_AFTER_WRITES", "VORLIX_SIM_PROTECT",          "VORLIX_SIM_PAGE_WRITE_US",
-    "VORLIX_SIM_CALL_LOG",        "VORLIX_SIM_NAME_SIZE",            "VORLIX_SIM_QUERY_STATUS",
-    "VORLIX_SIM_READ_LIMIT",      "VORLIX_SIM_SEQUENCE",             "VORLIX_SIM_FAILING_READS",
-};
-
-} // namespace
-
 void SimTest::SetUp() {
-    for (const char *name : SettingNames)
+    for (const char *name : SimSettingNames)
         UnsetEnvironmentValue(name);
     TempDirectory = MakeTemporaryFolder();
     std::string error;
@@ -44,7 +32,7 @@ void SimTest::Reload() {
 }
 
 void SimTest::Configure(const std::vector<std::pair<std::string, std::string>> &settings) {
-    for (const char *name : SettingNames)
+    for (const char *name : SimSettingNames)
         UnsetEnvironmentValue(name);
     for (const auto &[name, value] : settings)
         SetEnvironmentValue(name, value);

@@ -1,5 +1,6 @@
 #include "tests/support/SimulatedDevice.h"
 
+#include "device/sim/SimSettings.h"
 #include "tests/support/TestPlatform.h"
 
 #include <filesystem>
@@ -8,16 +9,9 @@
 
 namespace {
 
-const char *const Settings[] = {
-    "DEVICES",      "DEVICES_AFTER_RESCAN", "DETECT_ERROR", "PRODUCT",           "IMAGE",
-    "MODE",         "SERIAL",               "READ_STATUS",  "WRITE_STATUS",      "UNPLUG_AFTER_WRITES",
-    "PROTECT",      "PAGE_WRITE_US",        "CALL_LOG",     "READ_LIMIT",        "SEQUENCE",
-    "NAME_SIZE",    "QUERY_STATUS",         "FAILING_READS",
-};
-
 void ClearSettings() {
-    for (const char *setting : Settings)
-        UnsetEnvironmentValue(std::string("VORLIX_SIM_") + setting);
+    for (const char *setting : SimSettingNames)
+        UnsetEnvironmentValue(setting);
 }
 
 } // namespace

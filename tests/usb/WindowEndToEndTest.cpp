@@ -4,7 +4,7 @@
 // ends the erase with its error line.
 
 #include "app/MainUnit.h"
-#include "session/CautionText.h"
+#include "window/CautionText.h"
 #include "tests/app/AnsweredMessageBoxes.h"
 #include "tests/usb/KnownEeprom.h"
 #include "tests/usb/UsbLibraryFixture.h"

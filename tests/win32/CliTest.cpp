@@ -1,9 +1,10 @@
 // The real vorlix-cli.exe on the simulated DAVLUX.dll beside it, run as a process of its own
 // under Wine: the identity, the erase, the dump, a backup that an erase and a restore give back
 // byte for byte, a report on failure, refusals that write nothing, the batch over a device
-// sequence, a file name outside the ANSI code page, Ctrl+Break stopping at a pass boundary, and
-// the record's station settings from %APPDATA% and --json, and file names as Windows resolves
-// them: one file under two spellings, \\?\ paths, read-only files and DOS device names.
+// sequence (and one whose first unit stays plugged in), a file name outside the ANSI code page,
+// what verify compares and says, the restore record's image, Ctrl+Break stopping at a pass
+// boundary, the record's station settings from %APPDATA% and --json, and file names as Windows
+// resolves them: one file under two spellings, \\?\ paths, read-only files and DOS device names.
 
 #include "tests/support/SimulatedDevice.h"
 
@@ -456,6 +457,57 @@ TEST_F(CliExe, EachReportIsJournalledAndCheckRecordsFindsAChangedOne) {
     EXPECT_EQ(changed.ExitCode, 1);
     EXPECT_NE(changed.Out.find(name + ": changed"), std::string::npos) << changed.Out;
     EXPECT_EQ(Run({"check-records", Path("nowhere")}).ExitCode, 2);
+}
+
+// verify names the regions it compared, says whose unit a file of another serial is, and
+// refuses a file that is no image with status 2.
+TEST_F(CliExe, VerifyNamesItsRegionsAndWhoseUnitTheFileIs) {
+    WriteFileBytes(Path("same.bin"), std::string(Initial.begin(), Initial.end()));
+    const TImage other = KnownImage(0x1111222233334444u);
+    WriteFileBytes(Path("other.bin"), std::string(other.begin(), other.end()));
+    WriteFileBytes(Path("short.bin"), std::string(100, 'x'));
+
+    const TResult same = Run({"verify", Path("same.bin"), "--regions", "user,bulk"});
+    EXPECT_EQ(same.ExitCode, 0) << same.Err;
+    EXPECT_EQ(OutputLines(same.Out).back(), "The device holds the bytes of " + Path("same.bin") + " in bulk, user.");
+    // The bulk bytes are equal; the line says they are another unit's.
+    const TResult whose = Run({"verify", Path("other.bin"), "--regions", "bulk"});
+    EXPECT_EQ(whose.ExitCode, 0) << whose.Err;
+    const std::vector<std::string> lines = OutputLines(whose.Out);
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "the backup's serial region holds 1111-2222-3333-4444, this device's 5A17-0C93-21E4-7B08"),
+              lines.end())
+        << whose.Out;
+    const TResult refused = Run({"verify", Path("short.bin")});
+    EXPECT_EQ(refused.ExitCode, 2);
+    EXPECT_NE(refused.Err.find("holds 100 bytes, not 8192"), std::string::npos) << refused.Err;
+    EXPECT_TRUE(Writes().empty());
+}
+
+TEST_F(CliExe, TheRestoreRecordCarriesTheImagesAbsolutePathAndDigest) {
+    const std::string image(Initial.begin(), Initial.end());
+    WriteFileBytes(Path("unit.bin"), image);
+    const TResult restore = Run({"restore", Path("unit.bin"), "--regions", "user", "--report", Path("r.json")});
+    ASSERT_EQ(restore.ExitCode, 0) << restore.Err;
+    const nlohmann::json report = Json(Path("r.json"));
+    EXPECT_EQ(report["image"], Path("unit.bin"));
+    EXPECT_EQ(report["image_sha256"], Sha256Hex(image));
+    const std::string absolute = report["image_path"];
+    ASSERT_GE(absolute.size(), 3u);
+    EXPECT_EQ(absolute.substr(1, 2), ":\\") << absolute;
+    EXPECT_EQ(absolute.substr(absolute.size() - 9), "\\unit.bin");
+}
+
+// A unit still plugged in for three rescans after its erase is not erased again.
+TEST_F(CliExe, TheBatchWaitsForTheUnplugBeforeTheNextUnit) {
+    Sim.Set("SEQUENCE", "1111222233334444@3,AAAABBBBCCCCDDDD");
+    const TResult result = Run({"erase", "--repeat", "--wait", "1"});
+    EXPECT_EQ(result.ExitCode, 0) << result.Err;
+    const std::vector<std::string> lines = OutputLines(result.Out);
+    const auto summary = std::find(lines.begin(), lines.end(), "Serial               Result   First failure");
+    ASSERT_NE(summary, lines.end()) << result.Out;
+    EXPECT_EQ(std::vector<std::string>(summary + 1, lines.end()),
+              (std::vector<std::string>{"1111-2222-3333-4444  erased   -", "AAAA-BBBB-CCCC-DDDD  erased   -"}));
 }
 
 TEST_F(CliExe, CtrlBreakMidEraseStopsAtAPassBoundary) {

@@ -7,6 +7,7 @@
 #include "cli/RecordJournal.h"
 #include "cli/Sha256.h"
 #include "cli/StopSignal.h"
+#include "eeprom/ModeFixUp.h"
 #include "eeprom/RegionTable.h"
 
 #include <algorithm>
@@ -14,6 +15,14 @@
 #include <vector>
 
 namespace {
+
+// "random, zeros, ones, zeros"
+std::string PassNames() {
+    std::string names;
+    for (const TErasePass &pass : ErasePasses)
+        names += (names.empty() ? "" : ", ") + std::string(pass.Name);
+    return names;
+}
 
 struct TEraseDestinations {
     TDestination Backup;
@@ -84,11 +93,23 @@ int DryRun(const THeldDevice &device, const TEraseOptions &options, const TErase
             continue;
         lines += std::string("Would erase ") + entry.Title + " (" + std::to_string(entry.Region.Address) + "-" +
                  std::to_string(entry.Region.Address + entry.Region.Length - 1) +
-                 "): " + std::to_string(ErasePassCount) + " passes (random, zeros, ones, zeros), then read back\n";
+                 "): " + std::to_string(ErasePassCount) + " passes (" + PassNames() + "), then read back\n";
     }
-    if (options.Regions.count(TRegionBox::Bulk) != 0 && options.Regions.count(TRegionBox::PlugAndPlay) == 0 &&
-        (image[ModeByte] == ModeFirmware))
+    // The erase decides from the mode byte start-up read, so the dry run does too.
+    const TDeviceData &record = device.Record();
+    switch (ModeFixUpFor(options.Regions.count(TRegionBox::PlugAndPlay) != 0,
+                         options.Regions.count(TRegionBox::Bulk) != 0,
+                         record.ModeReadFailed ? std::nullopt : std::optional<uint8_t>(record.Mode))) {
+    case TModeFixUp::SetPlain:
         lines += "Would set the EEPROM mode byte from C2 (firmware) to C0 (plain) after the bulk area\n";
+        break;
+    case TModeFixUp::ReadThenDecide:
+        lines += "Would read the EEPROM mode byte after the bulk area (it could not be read now) and set it to "
+                 "C0 (plain) if it holds C2 (firmware)\n";
+        break;
+    case TModeFixUp::None:
+        break;
+    }
     if (!destinations.Report.Path.empty())
         lines += "Would write the report to " +
                  (destinations.Report.Folder ? destinations.Report.Path + " as " + stem + ".json"
@@ -191,7 +212,8 @@ int RunBatch(const TEraseOptions &options, const TEraseDestinations &destination
 
 int RunErase(const TEraseOptions &options) {
     TEraseDestinations destinations{{"--backup", options.BackupPath, false,
-                                     options.Overwrite ? TReplace::RegularFile : TReplace::Never},
+                                     options.Overwrite ? TReplace::RegularFile : TReplace::Never, false,
+                                     TAccess::Owner},
                                     {"--report", options.ReportPath, false, TReplace::Never, true}};
     const TMadeFolders madeFolders{&destinations.Backup, &destinations.Report};
     // Every destination is checked before the device is touched: a batch writes one file per

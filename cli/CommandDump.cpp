@@ -26,7 +26,7 @@ std::string DumpJson(const TDeviceData &device, const std::vector<uint8_t> &imag
         {"mode_text", device.ModeText},
         {"size_bytes", image.size()},
         {"sha256", Sha256Hex(bytes)},
-        {"hex", HexBytes(bytes)},
+        {"hex", HexBytes(bytes, THexLetters::Lower)},
     };
     return json.dump(4, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
@@ -42,7 +42,7 @@ int RunDump(const TDumpOptions &options) {
     // --json is a format of its own: the JSON object goes where the dump would go.
     if (options.Json && options.FormatGiven)
         return Refuse("--json is the dump's format; it does not go with --format");
-    TDestination output{"--output", options.OutputPath, false, TReplace::RegularFile};
+    TDestination output{"--output", options.OutputPath, false, TReplace::RegularFile, false, TAccess::Owner};
     if (!toStdout) {
         if (const std::string problem = CheckDestination(output); !problem.empty())
             return Refuse(problem);

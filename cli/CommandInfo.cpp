@@ -16,7 +16,7 @@ namespace {
 void PrintJson(const TDeviceData &device) {
     const nlohmann::json json{
         {"name", JsonText(device.DeviceName)},
-        {"name_hex", HexBytes(device.DeviceName)},
+        {"name_hex", HexBytes(device.DeviceName, THexLetters::Lower)},
         {"serial_number", HexText(device.SerialNumber, 16)},
         {"serial_text", device.SerialText},
         {"mode", HexText(device.Mode, 2)},

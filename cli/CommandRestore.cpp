@@ -12,6 +12,7 @@
 #include "text/DisplayText.h"
 
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -92,6 +93,12 @@ int RunRestore(const TRestoreOptions &options) {
 
     TErasureReport record = NewReport("restore", RestorePassCount, options.Record, options.Regions);
     record.RestoredFrom = options.ImagePath;
+    // The record names the image so that it can be found and checked later, wherever the
+    // command was run from: by its absolute path and by its bytes' digest.
+    std::error_code noPath;
+    const std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::u8path(options.ImagePath), noPath);
+    record.RestoredFromPath = noPath ? options.ImagePath : absolute.lexically_normal().u8string();
+    record.RestoredFromSha256 = Sha256Hex(std::string(image.begin(), image.end()));
     record.ImageSha256Before = Sha256Hex(std::string(current.begin(), current.end()));
     const TDeviceRun run = RunOnDevice(device, record, "restored", RestorePassCount, report, options.JournalFolder,
                                        options.Record.SystemLog,
