@@ -19,9 +19,9 @@ struct TDestination {
     // "-" names stdout (a report, printed once finished); where it may not (a backup, which is
     // read back from disk), "-" is refused.
     bool StandardOutputAllowed = false;
-    bool Made = false; // the check made the folder, which a refused command removes again
     // Backups and dumps hold a unit's data and are their owner's alone; a report is not.
     TAccess Access = TAccess::Default;
+    bool Made = false; // the check made the folder, which a refused command removes again
 };
 
 // The destination is "-", stdout.

@@ -9,6 +9,8 @@
 
 #include <QCryptographicHash>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -384,8 +386,13 @@ TEST_F(TFileSafetyTest, BackupIsTheDevicesBytesAndTheReportRecordsItsDigest) {
 TEST_F(TFileSafetyTest, AMissingFolderEndingInASlashIsMadeAndGoneAgainWhenNothingLandsInIt) {
     const TCliResult erase = Run({"erase", "--backup", Path("backups/"), "--report", Path("reports/")});
     ASSERT_EQ(erase.ExitCode, 0) << erase.Err;
+    // The report folder also holds the journal the finished report got its line in.
+    const std::vector<std::string> reports = FolderNames(Path("reports"));
+    EXPECT_EQ(reports.size(), 2u);
+    EXPECT_EQ(std::count(reports.begin(), reports.end(), "journal.jsonl"), 1);
     for (const auto &[folder, extension] : {std::pair{"backups", ".bin"}, std::pair{"reports", ".json"}}) {
-        const std::vector<std::string> names = FolderNames(Path(folder));
+        std::vector<std::string> names = FolderNames(Path(folder));
+        names.erase(std::remove(names.begin(), names.end(), "journal.jsonl"), names.end());
         ASSERT_EQ(names.size(), 1u) << folder;
         EXPECT_EQ(fs::path(names.front()).extension(), extension) << folder;
     }
