@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <functional>
 #include <iterator>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -265,32 +267,190 @@ void AddReportOption(CLI::App &command, TArguments &arguments) {
     command
         .add_option("--report", arguments.Report,
                     "Write a JSON report to the new file PATH (never replaced); for a folder (or PATH/), a new file "
-                    "named from the serial text, the command and the start time.")
+                    "named from the serial text, the command and the start time; - prints it on stdout.")
         ->type_name("PATH");
 }
 
-// The command first, whatever came before it: options may be given before the command name.
-// The command is the first argument that is not an option; nothing when there is none.
-// An option given as "--name VALUE" is skipped with its value, so that "--regions bulk erase"
-// finds erase.
-std::optional<std::size_t> CommandPosition(const std::vector<std::string> &arguments) {
-    static const char *const OptionsWithValues[] = {"--wait",     "--output", "--format", "--regions",
-                                                    "--backup",   "--report", "--operator", "--note",
-                                                    "--asset",    "--verifier", "--station"};
-    for (std::size_t i = 1; i < arguments.size(); ++i) {
-        if (arguments[i] == "--")
-            return std::nullopt;
-        if (arguments[i].empty() || arguments[i][0] != '-')
-            return i;
-        if (std::find(std::begin(OptionsWithValues), std::end(OptionsWithValues), arguments[i]) !=
-            std::end(OptionsWithValues))
-            ++i;
+// What the command line holds: the top level, and the commands set up in the order the help
+// lists them (a command not set up stays null).
+struct TCommandLine {
+    explicit TCommandLine(TArguments &values, const std::function<bool(const char *)> &named);
+
+    CLI::App App{Description, "vorlix-cli"};
+    CLI::App *Info = nullptr;
+    CLI::App *Erase = nullptr;
+    CLI::App *Dump = nullptr;
+    CLI::App *Restore = nullptr;
+    CLI::App *Verify = nullptr;
+    CLI::Option *EraseRegions = nullptr;
+    CLI::Option *RestoreRegions = nullptr;
+    CLI::Option *VerifyRegions = nullptr;
+    CLI::Option *Format = nullptr;
+};
+
+TCommandLine::TCommandLine(TArguments &values, const std::function<bool(const char *)> &named) {
+    App.set_help_all_flag("--help-all", "Print the help of every command and exit.");
+    App.set_version_flag("--version", std::string("vorlix-cli ") + VorlixVersion, "Display version information.");
+    // An option that takes one value takes it once: a second one is refused, never dropped.
+    App.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+    // A command's unknown option goes to the top, which names it in its error.
+    App.fallthrough();
+    App.get_formatter()->column_width(34);
+
+    Info = named("info") ? App.add_subcommand("info", "the device's name, serial number and EEPROM mode") : nullptr;
+    if (Info != nullptr) {
+        Info->add_flag("--json", values.Json, "Print the identity as one JSON object.");
+        AddWaitOption(*Info, values);
+        Info->footer(InfoFooter);
     }
-    return std::nullopt;
+
+    Erase = named("erase") ? App.add_subcommand("erase", "four passes over each chosen region, each read back") : nullptr;
+    if (Erase != nullptr) {
+        AddRegionsOption(*Erase, values, EraseRegions, "default bulk,user");
+        AddForceOption(*Erase, values);
+        Erase
+            ->add_option("--backup", values.Backup,
+                         "Before the first write, save the whole EEPROM to FILE, read back from disk; for a folder (or "
+                         "FILE/), a new file named as the reports are. Default: none.")
+            ->type_name("FILE");
+        Erase->add_flag("--overwrite", values.Overwrite, "Let --backup replace an existing regular file.");
+        AddReportOption(*Erase, values);
+        AddWaitOption(*Erase, values);
+        Erase->add_flag("--repeat", values.Repeat,
+                        "Batch: after each device, wait for it to be unplugged and for the next one (for ever unless "
+                        "--wait is given).");
+        AddRecordOptions(*Erase, values);
+        Erase->footer(EraseFooter);
+    }
+
+    Dump = named("dump") ? App.add_subcommand("dump", "the whole EEPROM, as hex or raw bytes") : nullptr;
+    if (Dump != nullptr) {
+        Dump->add_option("--output", values.Output,
+                         "Write the dump to FILE (atomically) or to - (stdout) instead of the dump line on stdout.")
+            ->type_name("FILE");
+        Format = Dump->add_option("--format", values.Format,
+                                  "bin (8192 raw bytes; the default with --output; on stdout only when it is no "
+                                  "terminal) or hex (the dump line).")
+                     ->type_name("FORMAT");
+        Dump->add_flag("--json", values.Json,
+                       "Print one JSON object: the device, the bytes as hex and their SHA-256 (to --output FILE "
+                       "when given).");
+        AddWaitOption(*Dump, values);
+        Dump->footer(DumpFooter);
+    }
+
+    Restore =
+        named("restore") ? App.add_subcommand("restore", "chosen regions written back from an image file") : nullptr;
+    if (Restore != nullptr) {
+        Restore->add_option("file", values.ImageFile, "An image of 8192 bytes, such as a backup.")->type_name("FILE");
+        AddRegionsOption(*Restore, values, RestoreRegions, "required");
+        AddForceOption(*Restore, values);
+        Restore->add_flag("--other-unit", values.OtherUnit,
+                          "Write a backup whose serial region differs from the device's (another unit's, or this "
+                          "unit's after its serial region was erased).");
+        AddReportOption(*Restore, values);
+        AddWaitOption(*Restore, values);
+        AddRecordOptions(*Restore, values);
+        Restore->footer(RestoreFooter);
+    }
+
+    Verify = named("verify") ? App.add_subcommand("verify", "the device compared with an image file") : nullptr;
+    if (Verify != nullptr) {
+        Verify->add_option("file", values.ImageFile, "An image of 8192 bytes, such as a backup.")->type_name("FILE");
+        AddRegionsOption(*Verify, values, VerifyRegions, "default: the whole EEPROM");
+        Verify->add_flag("--json", values.Json,
+                         "Print the verdict as one JSON object: the regions compared, the first differing byte and "
+                         "how many differ.");
+        AddWaitOption(*Verify, values);
+        Verify->footer(VerifyFooter);
+    }
+
+    App.require_subcommand(0, 1);
+    App.footer(Footer);
+    // Kept, not thrown at: the first of them is named in the error below.
+    App.allow_extras();
+}
+
+// The option of that name ("--note", "-h") as the top level or a command set up declares it.
+const CLI::Option *DeclaredOption(const CLI::App &app, const std::string &name) {
+    if (const CLI::Option *option = app.get_option_no_throw(name))
+        return option;
+    for (const CLI::App *command : app.get_subcommands([](const CLI::App *) { return true; })) {
+        if (const CLI::Option *option = command->get_option_no_throw(name))
+            return option;
+    }
+    return nullptr;
+}
+
+// As CLI11 decides it: whether the option takes the argument after it.
+bool TakesValue(const CLI::Option &option) {
+    return std::min(option.get_type_size_min(), option.get_items_expected_min()) > 0;
+}
+
+// The command line read as CLI11 will read it, with the options as they are declared: an
+// option that takes a value takes the argument after it, whatever that is, unless the value is
+// joined to it (--note=TEXT).
+struct TArgumentScan {
+    // The command: the first argument that is neither an option nor an option's value; none
+    // when there is none before "--".
+    std::optional<std::size_t> Command;
+    // An option before the command that no command set up declares.
+    bool UnknownOptionFirst = false;
+    // A value apart from its option that starts with '-': it is far more likely an option
+    // than the value (--note $EMPTY --dry-run), so the request is refused.
+    std::string OptionAsValue;
+};
+
+TArgumentScan ScanArguments(const std::vector<std::string> &arguments, const CLI::App &app) {
+    TArgumentScan scan;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string &argument = arguments[i];
+        if (argument == "--")
+            break;
+        if (argument.empty() || argument[0] != '-') {
+            if (!scan.Command)
+                scan.Command = i;
+            continue;
+        }
+        std::string name, value;
+        bool joined = false;
+        if (CLI::detail::split_long(argument, name, value)) {
+            name = "--" + name;
+            joined = argument.find('=') != std::string::npos;
+        } else if (CLI::detail::split_short(argument, name, value)) {
+            name = "-" + name;
+            joined = !value.empty();
+        } else {
+            continue;
+        }
+        const CLI::Option *option = DeclaredOption(app, name);
+        if (option == nullptr) {
+            scan.UnknownOptionFirst = scan.UnknownOptionFirst || !scan.Command;
+            continue;
+        }
+        if (!TakesValue(*option) || joined || i + 1 == arguments.size())
+            continue;
+        const std::string &next = arguments[++i];
+        if (scan.OptionAsValue.empty() && next.size() > 1 && next[0] == '-')
+            scan.OptionAsValue = name + " is followed by " + next + ", not by its " + option->get_type_name() +
+                                 "; a value that starts with '-' is given joined to its option: " + name + "=" + next;
+    }
+    return scan;
 }
 
 bool HasArgument(const std::vector<std::string> &arguments, const char *argument) {
     return std::find(arguments.begin() + 1, arguments.end(), argument) != arguments.end();
+}
+
+// The value option of the parsed command given more than once, if any.
+const CLI::Option *RepeatedOption(const CLI::App &app) {
+    for (const CLI::App *command : app.get_subcommands()) {
+        for (const CLI::Option *option : command->get_options()) {
+            if (TakesValue(*option) && option->count() > 1)
+                return option;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -298,9 +458,26 @@ bool HasArgument(const std::vector<std::string> &arguments, const char *argument
 int RunCli(const std::vector<std::string> &given) {
     if (given.empty())
         return UsageError("no command given");
+    TArguments values;
+    values.CommandLine = given;
+
+    // Only the commands named on the command line are set up: the parser enters a command only
+    // at its name, and setting up every option of every command would be most of the start-up
+    // of a short command such as info. All of them are, for the help of every command, and
+    // where an option before the command may be another command's (so that its value is known).
+    bool allCommands = HasArgument(given, "--help-all");
+    const auto named = [&](const char *name) { return allCommands || HasArgument(given, name); };
+    auto commandLine = std::make_unique<TCommandLine>(values, named);
+    TArgumentScan scan = ScanArguments(given, commandLine->App);
+    if (scan.UnknownOptionFirst && !allCommands) {
+        allCommands = true;
+        commandLine = std::make_unique<TCommandLine>(values, named);
+        scan = ScanArguments(given, commandLine->App);
+    }
+
+    // The command first, whatever came before it: options may be given before the command name.
     std::vector<std::string> arguments = given;
-    const std::optional<std::size_t> position = CommandPosition(arguments);
-    if (!position) {
+    if (!scan.Command) {
         if (HasArgument(arguments, "--version")) {
             std::printf("vorlix-cli %s\n", VorlixVersion);
             return ExitDone;
@@ -313,109 +490,21 @@ int RunCli(const std::vector<std::string> &given) {
             return UsageError(option == arguments.end() ? "no command given"
                                                         : "no command given before " + *option);
         }
+        if (!allCommands) {
+            allCommands = true;
+            commandLine = std::make_unique<TCommandLine>(values, named);
+        }
     } else {
-        if (!IsCommandName(arguments[*position]))
-            return UsageError("unknown command '" + arguments[*position] + "'");
-        std::rotate(arguments.begin() + 1, arguments.begin() + static_cast<std::ptrdiff_t>(*position),
-                    arguments.begin() + static_cast<std::ptrdiff_t>(*position) + 1);
+        const std::size_t position = *scan.Command;
+        if (!IsCommandName(arguments[position]))
+            return UsageError("unknown command '" + arguments[position] + "'");
+        if (!scan.OptionAsValue.empty())
+            return UsageError(scan.OptionAsValue);
+        std::rotate(arguments.begin() + 1, arguments.begin() + static_cast<std::ptrdiff_t>(position),
+                    arguments.begin() + static_cast<std::ptrdiff_t>(position) + 1);
     }
 
-    CLI::App app(Description, "vorlix-cli");
-    app.set_help_all_flag("--help-all", "Print the help of every command and exit.");
-    app.set_version_flag("--version", std::string("vorlix-cli ") + VorlixVersion, "Display version information.");
-    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    // A command's unknown option goes to the top, which names it in its error.
-    app.fallthrough();
-    app.get_formatter()->column_width(34);
-    TArguments values;
-    CLI::Option *eraseRegions = nullptr;
-    CLI::Option *restoreRegions = nullptr;
-    CLI::Option *verifyRegions = nullptr;
-    values.CommandLine = given;
-
-    // Only the commands named on the command line are set up (all of them for the top-level help):
-    // the parser enters a command only at its name, and setting up every option of every command
-    // would be most of the start-up of a short command such as info.
-    const bool allCommands = !position || HasArgument(arguments, "--help-all");
-    const auto named = [&](const char *name) { return allCommands || HasArgument(arguments, name); };
-
-    CLI::App *info =
-        named("info") ? app.add_subcommand("info", "the device's name, serial number and EEPROM mode") : nullptr;
-    if (info != nullptr) {
-        info->add_flag("--json", values.Json, "Print the identity as one JSON object.");
-        AddWaitOption(*info, values);
-        info->footer(InfoFooter);
-    }
-
-    CLI::App *erase =
-        named("erase") ? app.add_subcommand("erase", "four passes over each chosen region, each read back") : nullptr;
-    if (erase != nullptr) {
-        AddRegionsOption(*erase, values, eraseRegions, "default bulk,user");
-        AddForceOption(*erase, values);
-        erase
-            ->add_option("--backup", values.Backup,
-                         "Before the first write, save the whole EEPROM to FILE, read back from disk; for a folder (or "
-                         "FILE/), a new file named as the reports are. Default: none.")
-            ->type_name("FILE");
-        erase->add_flag("--overwrite", values.Overwrite, "Let --backup replace an existing regular file.");
-        AddReportOption(*erase, values);
-        AddWaitOption(*erase, values);
-        erase->add_flag("--repeat", values.Repeat,
-                        "Batch: after each device, wait for it to be unplugged and for the next one (for ever unless "
-                        "--wait is given).");
-        AddRecordOptions(*erase, values);
-        erase->footer(EraseFooter);
-    }
-
-    CLI::App *dump = named("dump") ? app.add_subcommand("dump", "the whole EEPROM, as hex or raw bytes") : nullptr;
-    CLI::Option *format = nullptr;
-    if (dump != nullptr) {
-        dump->add_option("--output", values.Output,
-                         "Write the dump to FILE (atomically) or to - (stdout) instead of the dump line on stdout.")
-            ->type_name("FILE");
-        format = dump->add_option("--format", values.Format,
-                                  "bin (8192 raw bytes; the default with --output; on stdout only when it is no "
-                                  "terminal) or hex (the dump line).")
-                     ->type_name("FORMAT");
-        dump->add_flag("--json", values.Json,
-                       "Print one JSON object: the device, the bytes as hex and their SHA-256 (to --output FILE "
-                       "when given).");
-        AddWaitOption(*dump, values);
-        dump->footer(DumpFooter);
-    }
-
-    CLI::App *restore =
-        named("restore") ? app.add_subcommand("restore", "chosen regions written back from an image file") : nullptr;
-    if (restore != nullptr) {
-        restore->add_option("file", values.ImageFile, "An image of 8192 bytes, such as a backup.")->type_name("FILE");
-        AddRegionsOption(*restore, values, restoreRegions, "required");
-        AddForceOption(*restore, values);
-        restore->add_flag("--other-unit", values.OtherUnit,
-                          "Write a backup whose serial region differs from the device's (another unit's, or this "
-                          "unit's after its serial region was erased).");
-        AddReportOption(*restore, values);
-        AddWaitOption(*restore, values);
-        AddRecordOptions(*restore, values);
-        restore->footer(RestoreFooter);
-    }
-
-    CLI::App *verify =
-        named("verify") ? app.add_subcommand("verify", "the device compared with an image file") : nullptr;
-    if (verify != nullptr) {
-        verify->add_option("file", values.ImageFile, "An image of 8192 bytes, such as a backup.")->type_name("FILE");
-        AddRegionsOption(*verify, values, verifyRegions, "default: the whole EEPROM");
-        verify->add_flag("--json", values.Json,
-                         "Print the verdict as one JSON object: the regions compared, the first differing byte and "
-                         "how many differ.");
-        AddWaitOption(*verify, values);
-        verify->footer(VerifyFooter);
-    }
-
-    app.require_subcommand(0, 1);
-    app.footer(Footer);
-    // Kept, not thrown at: the first of them is named in the error below.
-    app.allow_extras();
-
+    CLI::App &app = commandLine->App;
     std::vector<const char *> pointers;
     for (const std::string &argument : arguments)
         pointers.push_back(argument.c_str());
@@ -431,6 +520,9 @@ int RunCli(const std::vector<std::string> &given) {
         std::printf("%s\n", version.what());
         return ExitDone;
     } catch (const CLI::ParseError &error) {
+        if (const CLI::Option *repeated = RepeatedOption(app))
+            return UsageError(repeated->get_name() + " is given more than once; it takes one " +
+                              repeated->get_type_name());
         return UsageError(error.what());
     }
     if (const std::vector<std::string> extras = app.remaining(); !extras.empty()) {
@@ -442,16 +534,16 @@ int RunCli(const std::vector<std::string> &given) {
     InstallStopHandlers();
     int status = ExitUsage;
     const auto parsed = [](const CLI::App *command) { return command != nullptr && command->parsed(); };
-    if (parsed(info))
+    if (parsed(commandLine->Info))
         status = Info(values);
-    else if (parsed(erase))
-        status = Erase(values, eraseRegions->count() > 0);
-    else if (parsed(dump))
-        status = Dump(values, format->count() > 0);
-    else if (parsed(restore))
-        status = Restore(values, restoreRegions->count() > 0);
-    else if (parsed(verify))
-        status = Verify(values, verifyRegions->count() > 0);
+    else if (parsed(commandLine->Erase))
+        status = Erase(values, commandLine->EraseRegions->count() > 0);
+    else if (parsed(commandLine->Dump))
+        status = Dump(values, commandLine->Format->count() > 0);
+    else if (parsed(commandLine->Restore))
+        status = Restore(values, commandLine->RestoreRegions->count() > 0);
+    else if (parsed(commandLine->Verify))
+        status = Verify(values, commandLine->VerifyRegions->count() > 0);
     // Whatever the command did, a stdout that could not be written is a failure of its own.
     if (OutputFailed()) {
         std::fprintf(stderr, "vorlix-cli: %s\n", OutputFailure().c_str());

@@ -1,5 +1,6 @@
 #include "cli/Destination.h"
 
+#include "cli/Commands.h"
 #include "cli/FileSystem.h"
 
 namespace {
@@ -34,8 +35,18 @@ std::string Refusal(const TDestination &destination, const std::string &why) {
 
 } // namespace
 
+bool ToStandardOutput(const TDestination &destination) {
+    return destination.StandardOutputAllowed && destination.Path == StandardOutputName;
+}
+
 std::string CheckDestination(TDestination &destination, bool folderOnly) {
     const std::string &path = destination.Path;
+    if (path == StandardOutputName && !folderOnly) {
+        if (!destination.StandardOutputAllowed)
+            return Refusal(destination, "is read back from disk before the first write, so it goes to a file or a "
+                                        "folder, not to stdout");
+        return {};
+    }
     const TPathKind kind = PathKind(path);
     // A link the user gives for a folder leads to it; only a file's final name is never a link.
     const bool folderLink = kind == TPathKind::Link && FolderProblem(path).empty();
@@ -57,11 +68,14 @@ std::string CheckDestination(TDestination &destination, bool folderOnly) {
     case TPathKind::Missing:
         return {};
     case TPathKind::RegularFile:
-        if (destination.Replace == TReplace::RegularFile)
-            return {};
-        return Refusal(destination, destination.Option == "--backup"
-                                        ? "exists already (--overwrite replaces it)"
-                                        : "exists already; it is never replaced");
+    case TPathKind::ReadOnlyFile:
+        if (destination.Replace == TReplace::Never)
+            return Refusal(destination, destination.Option == "--backup"
+                                            ? "exists already (--overwrite replaces it)"
+                                            : "exists already; it is never replaced");
+        if (kind == TPathKind::ReadOnlyFile)
+            return Refusal(destination, "is read-only; it is never replaced");
+        return {};
     case TPathKind::Link:
         return Refusal(destination, "is a link; a link is never written through or replaced");
     default:
@@ -70,21 +84,8 @@ std::string CheckDestination(TDestination &destination, bool folderOnly) {
 }
 
 std::string SameFileProblem(const TDestination &a, const TDestination &b) {
-    if (a.Path.empty() || b.Path.empty() || a.Folder || b.Folder)
-        return {};
-    std::string folderA, nameA, folderB, nameB;
-    SplitPath(a.Path, folderA, nameA);
-    SplitPath(b.Path, folderB, nameB);
-#ifdef _WIN32
-    const auto lower = [](std::string text) {
-        for (char &c : text)
-            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-        return text;
-    };
-    nameA = lower(nameA);
-    nameB = lower(nameB);
-#endif
-    if (nameA != nameB || CanonicalFolder(folderA) != CanonicalFolder(folderB))
+    if (a.Path.empty() || b.Path.empty() || a.Folder || b.Folder || ToStandardOutput(a) || ToStandardOutput(b) ||
+        !NameOneFile(a.Path, b.Path))
         return {};
     return a.Option + " and " + b.Option + " name the same file " + b.Path + "; each needs its own";
 }

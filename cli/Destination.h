@@ -14,13 +14,20 @@ struct TDestination {
     // For a file: an existing regular file may be replaced (a named dump, --backup with
     // --overwrite); a report never replaces one.
     TReplace Replace = TReplace::Never;
+    // "-" names stdout (a report, printed once finished); where it may not (a backup, which is
+    // read back from disk), "-" is refused.
+    bool StandardOutputAllowed = false;
 };
+
+// The destination is "-", stdout.
+bool ToStandardOutput(const TDestination &destination);
 
 // Empty when destination can be written; otherwise the message that refuses the request.
 // A path ending in '/' and an existing folder are folders: the folder must take new files
 // (with --repeat only a folder is accepted). A file's folder must exist and take new files;
 // what exists under the file's name must be a regular file (never a link, a device node or a
-// FIFO), and is refused unless it may be replaced.
+// FIFO, on Windows a DOS device name), and is refused unless it may be replaced (a read-only
+// file never is).
 std::string CheckDestination(TDestination &destination, bool folderOnly = false);
 
 // Empty unless the two name the same file (the same name in the same folder, however it is

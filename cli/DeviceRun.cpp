@@ -108,7 +108,8 @@ TDeviceRun RunOnDevice(THeldDevice &device, TErasureReport report,
         return Unstarted(run, "no record id");
     }
     std::string reportPath;
-    if (!reportDestination.Path.empty()) {
+    // A report on stdout is printed once, finished.
+    if (!reportDestination.Path.empty() && !ToStandardOutput(reportDestination)) {
         reportPath = WriteStartedReport(reportDestination, report);
         if (reportPath.empty())
             return Unstarted(run, "the report could not be written");
@@ -162,6 +163,10 @@ TDeviceRun RunOnDevice(THeldDevice &device, TErasureReport report,
     // As the file holds it; when the file could not be finished, with the status that says so.
     report.ExitStatus = run.ExitStatus;
     run.RecordJson = ReportJson(report);
+    // A report on stdout is this finished record, printed once (with --json the command prints it).
+    if (ToStandardOutput(reportDestination) && !DocumentOnly() && !WriteDocument(run.RecordJson) &&
+        run.ExitStatus == ExitDone)
+        run.ExitStatus = ExitFailed;
     return run;
 }
 

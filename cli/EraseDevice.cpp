@@ -162,7 +162,7 @@ int RunBatch(const TEraseOptions &options, const TEraseDestinations &destination
 int RunErase(const TEraseOptions &options) {
     TEraseDestinations destinations{{"--backup", options.BackupPath, false,
                                      options.Overwrite ? TReplace::RegularFile : TReplace::Never},
-                                    {"--report", options.ReportPath, false, TReplace::Never}};
+                                    {"--report", options.ReportPath, false, TReplace::Never, true}};
     // Every destination is checked before the device is touched: a batch writes one file per
     // device, so it takes folders only.
     for (TDestination *destination : {&destinations.Backup, &destinations.Report}) {

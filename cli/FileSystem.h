@@ -11,7 +11,9 @@
 // name inside the folder path.
 std::string PathInFolder(const std::string &folder, const std::string &name);
 
-enum class TPathKind { Missing, RegularFile, Folder, Link, Other };
+// ReadOnlyFile: a regular file with Windows' read-only attribute. Other: a device node, FIFO
+// or socket; on Windows also a DOS device name (NUL, CON, AUX.bin, COM1, ...), in any folder.
+enum class TPathKind { Missing, RegularFile, ReadOnlyFile, Folder, Link, Other };
 
 // What is at path; a link is the link itself, never what it points to.
 TPathKind PathKind(const std::string &path);
@@ -20,9 +22,11 @@ TPathKind PathKind(const std::string &path);
 // not a folder, no permission, a read-only file system).
 std::string FolderProblem(const std::string &folder);
 
-// The folder's absolute path with links resolved (empty when it does not exist), so that two
-// spellings of one place compare equal; on Windows in one letter case.
-std::string CanonicalFolder(const std::string &folder);
+// Whether the two paths of files name one file. Elsewhere: the same name in the same folder,
+// its path resolved. On Windows as Windows resolves names: equal full paths (trailing dots and
+// spaces dropped) without regard to case as the file system compares them, or one file under
+// both names (the same volume and file index), or the same name in one folder however spelt.
+bool NameOneFile(const std::string &a, const std::string &b);
 
 struct TFileRead {
     bool Read = false;

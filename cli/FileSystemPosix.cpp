@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <libgen.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,11 +39,23 @@ std::string FolderProblem(const std::string &folder) {
     return {};
 }
 
+namespace {
+
+// The folder's absolute path with links resolved; empty when it does not exist.
 std::string CanonicalFolder(const std::string &folder) {
     char resolved[PATH_MAX];
     if (realpath(folder.c_str(), resolved) == nullptr)
         return {};
     return resolved;
+}
+
+} // namespace
+
+bool NameOneFile(const std::string &a, const std::string &b) {
+    // dirname and basename may change what they are given.
+    std::string folderA = a, nameA = a, folderB = b, nameB = b;
+    return std::strcmp(basename(nameA.data()), basename(nameB.data())) == 0 &&
+           CanonicalFolder(dirname(folderA.data())) == CanonicalFolder(dirname(folderB.data()));
 }
 
 TFileRead ReadRegularFile(const std::string &path, std::size_t limit) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <iterator>
 #include <random>
 
 std::string PathInFolder(const std::string &folder, const std::string &name) {
@@ -15,15 +16,92 @@ std::string PathInFolder(const std::string &folder, const std::string &name) {
     return folder + "\\" + name;
 }
 
+namespace {
+
+bool IsTrailingDotOrSpace(wchar_t c) { return c == L'.' || c == L' '; }
+
+// The names Windows takes for a device in any folder, whatever the extension, the letter case
+// and trailing dots and spaces: writing to "nul.json" or "reports\COM1.bin" reaches the device.
+bool IsDosDeviceName(const std::wstring &path) {
+    std::wstring name = path.substr(path.find_last_of(L"\\/") + 1);
+    if (name.size() >= 2 && name[1] == L':')
+        name.erase(0, 2); // a drive-relative "C:NUL"
+    // What comes before a stream's or device's colon and before the extension.
+    name = name.substr(0, std::min(name.find(L':'), name.find(L'.')));
+    while (!name.empty() && IsTrailingDotOrSpace(name.back()))
+        name.pop_back();
+    for (wchar_t &c : name)
+        c = static_cast<wchar_t>(std::towupper(c));
+    static const wchar_t *const Devices[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
+    if (std::find_if(std::begin(Devices), std::end(Devices), [&](const wchar_t *device) { return name == device; }) !=
+        std::end(Devices))
+        return true;
+    return name.size() == 4 && (name.compare(0, 3, L"COM") == 0 || name.compare(0, 3, L"LPT") == 0) &&
+           name[3] >= L'1' && name[3] <= L'9';
+}
+
+// The path as Windows resolves it: absolute, "." and ".." steps gone, trailing dots and spaces
+// of a name dropped (a \\?\ path stays as it is); empty when it cannot be made.
+std::wstring FullPath(const std::wstring &path) {
+    std::wstring full(32768, L'\0');
+    const DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0 || length >= full.size())
+        return {};
+    full.resize(length);
+    return full;
+}
+
+// Equal as the file system compares names: ordinally, without regard to case.
+bool SameNameText(const std::wstring &a, const std::wstring &b) {
+    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
+}
+
+struct TFileIdentity {
+    bool Known = false;
+    DWORD Volume = 0;
+    DWORD IndexHigh = 0;
+    DWORD IndexLow = 0;
+};
+
+// The volume and file index of what exists at path (a file or a folder; a link itself).
+TFileIdentity FileIdentity(const std::wstring &path) {
+    TFileIdentity identity;
+    const HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return identity;
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (GetFileInformationByHandle(file, &information)) {
+        identity.Known = true;
+        identity.Volume = information.dwVolumeSerialNumber;
+        identity.IndexHigh = information.nFileIndexHigh;
+        identity.IndexLow = information.nFileIndexLow;
+    }
+    CloseHandle(file);
+    return identity;
+}
+
+bool SameIdentity(const TFileIdentity &a, const TFileIdentity &b) {
+    return a.Known && b.Known && a.Volume == b.Volume && a.IndexHigh == b.IndexHigh && a.IndexLow == b.IndexLow;
+}
+
+} // namespace
+
 TPathKind PathKind(const std::string &path) {
-    const DWORD attributes = GetFileAttributesW(WideText(path).c_str());
+    const std::wstring wide = WideText(path);
+    if (IsDosDeviceName(wide))
+        return TPathKind::Other;
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return TPathKind::Missing;
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
         return TPathKind::Link;
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)
         return TPathKind::Folder;
-    return attributes & FILE_ATTRIBUTE_DEVICE ? TPathKind::Other : TPathKind::RegularFile;
+    if (attributes & FILE_ATTRIBUTE_DEVICE)
+        return TPathKind::Other;
+    return attributes & FILE_ATTRIBUTE_READONLY ? TPathKind::ReadOnlyFile : TPathKind::RegularFile;
 }
 
 std::string FolderProblem(const std::string &folder) {
@@ -35,7 +113,8 @@ std::string FolderProblem(const std::string &folder) {
         return SystemErrorText(ERROR_DIRECTORY);
     // Windows' permissions are lists that only a try answers: a file made and gone at once.
     std::random_device random;
-    const std::wstring probe = wide + L"\\.vorlix-" + std::to_wstring(random()) + L".tmp";
+    // Joined with one separator: a \\?\ path takes a doubled one literally.
+    const std::wstring probe = WideText(PathInFolder(folder, ".vorlix-" + std::to_string(random()) + ".tmp"));
     const HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (file == INVALID_HANDLE_VALUE)
@@ -44,19 +123,25 @@ std::string FolderProblem(const std::string &folder) {
     return {};
 }
 
-std::string CanonicalFolder(const std::string &folder) {
-    const std::wstring wide = WideText(folder);
-    if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES)
-        return {};
-    wchar_t full[32768];
-    const DWORD length = GetFullPathNameW(wide.c_str(), 32768, full, nullptr);
-    if (length == 0 || length >= 32768)
-        return {};
-    std::wstring path(full, length);
-    std::transform(path.begin(), path.end(), path.begin(), [](wchar_t c) { return std::towlower(c); });
-    while (path.size() > 3 && (path.back() == L'\\' || path.back() == L'/'))
-        path.pop_back();
-    return Utf8Text(path);
+bool NameOneFile(const std::string &a, const std::string &b) {
+    const std::wstring fullA = FullPath(WideText(a));
+    const std::wstring fullB = FullPath(WideText(b));
+    if (fullA.empty() || fullB.empty())
+        return false;
+    if (SameNameText(fullA, fullB))
+        return true;
+    const TFileIdentity fileA = FileIdentity(fullA);
+    const TFileIdentity fileB = FileIdentity(fullB);
+    if (fileA.Known && fileB.Known)
+        return SameIdentity(fileA, fileB);
+    // A file not made yet: its name in a folder that is one under both spellings (a short 8.3
+    // name, a junction).
+    const std::size_t separatorA = fullA.find_last_of(L'\\');
+    const std::size_t separatorB = fullB.find_last_of(L'\\');
+    if (separatorA == std::wstring::npos || separatorB == std::wstring::npos ||
+        !SameNameText(fullA.substr(separatorA + 1), fullB.substr(separatorB + 1)))
+        return false;
+    return SameIdentity(FileIdentity(fullA.substr(0, separatorA + 1)), FileIdentity(fullB.substr(0, separatorB + 1)));
 }
 
 TFileRead ReadRegularFile(const std::string &path, std::size_t limit) {

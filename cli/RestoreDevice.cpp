@@ -61,7 +61,7 @@ int RunRestore(const TRestoreOptions &options) {
     if (!file.Usable)
         return Refuse(file.Problem);
     const std::vector<uint8_t> &image = file.Bytes;
-    TDestination report{"--report", options.ReportPath, false, TReplace::Never};
+    TDestination report{"--report", options.ReportPath, false, TReplace::Never, true};
     if (!report.Path.empty()) {
         if (const std::string problem = CheckDestination(report); !problem.empty())
             return Refuse(problem);

@@ -1,12 +1,15 @@
 // Signals and streams: SIGHUP stops an erase at a pass boundary as SIGTERM does, a stdout
 // whose reader went away never abandons an erase mid-pass, a stdout that cannot be written is
-// an error; the exit status after a signal is 128 + its number.
+// an error, a closed stdout or stderr is never replaced by a file the program opens; the exit
+// status after a signal is 128 + its number.
 
 #include "tests/cli/CliFixture.h"
 
 #include "tests/cli/ChildCli.h"
 
 #include <csignal>
+#include <filesystem>
+#include <unistd.h>
 
 namespace {
 
@@ -75,6 +78,71 @@ TEST_F(TCliTest, FailedWriteToStdoutIsExit1WithTheReason) {
             << result.Err;
     }
     EXPECT_TRUE(Writes().empty());
+}
+
+// As `vorlix-cli ... >&-` or `2>&-`: the descriptor is closed when the program starts.
+TChildSetup Closed(int descriptor) {
+    TChildSetup setup;
+    setup.BeforeExec = [descriptor] { close(descriptor); };
+    return setup;
+}
+
+bool Holds(const TImage &bytes, const std::string &text) {
+    return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
+}
+
+// The files the library opens after the start (the simulator's call log, then the device's
+// image) would take a closed descriptor and get the program's lines.
+void ExpectNoFileHolds(const std::string &folder, const std::string &text) {
+    for (const std::filesystem::directory_entry &entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file())
+            continue;
+        EXPECT_FALSE(Holds(ReadImageFile(entry.path().string()), text)) << entry.path() << " holds " << text;
+    }
+}
+
+TEST_F(TCliTest, ClosedStdoutStaysClosedAndNoFileGetsTheLines) {
+    const TCliResult info = RunCliChild({"info"}, {}, Closed(STDOUT_FILENO));
+    EXPECT_EQ(info.ExitCode, 1) << info.Err;
+    EXPECT_NE(info.Err.find("vorlix-cli: standard output: Bad file descriptor"), std::string::npos) << info.Err;
+    EXPECT_EQ(Sim.Eeprom(), Initial);
+    ExpectNoFileHolds(Path(""), "Found TARQO");
+
+    // A dump to a file prints nothing, so the closed stdout changes nothing.
+    const TCliResult dump = RunCliChild({"dump", "--output", Path("dump.bin")}, {}, Closed(STDOUT_FILENO));
+    EXPECT_EQ(dump.ExitCode, 0) << dump.Err;
+    EXPECT_EQ(ReadImageFile(Path("dump.bin")), Initial);
+    EXPECT_EQ(Sim.Eeprom(), Initial);
+    EXPECT_TRUE(Writes().empty());
+}
+
+TEST_F(TCliTest, ClosedStderrStaysClosedAndNoFileGetsTheMessages) {
+    // The short read's message comes once the image file is open.
+    Sim.Set("READ_LIMIT", "4096");
+    const TCliResult dump = RunCliChild({"dump"}, {}, Closed(STDERR_FILENO));
+    EXPECT_EQ(dump.ExitCode, 1);
+    EXPECT_EQ(dump.Out, "");
+    EXPECT_EQ(Sim.Eeprom(), Initial);
+    ExpectNoFileHolds(Path(""), "short read");
+    Sim.Set("READ_LIMIT", "8192");
+
+    // The batch's "Unplug the device." comes while the unit's image file is open.
+    const std::string reports = Path("reports");
+    std::filesystem::create_directory(reports);
+    Sim.Set("SEQUENCE", std::string("5A170C9321E47B08=") + Sim.ImagePath());
+    const TCliResult batch =
+        RunCliChild({"erase", "--repeat", "--wait", "1", "--report", reports}, {}, Closed(STDERR_FILENO));
+    EXPECT_EQ(batch.ExitCode, 0);
+    EXPECT_NE(batch.Out.find("5A17-0C93-21E4-7B08  erased   -"), std::string::npos) << batch.Out;
+    const TImage image = Sim.Eeprom();
+    ASSERT_EQ(image.size(), Initial.size());
+    ExpectNoFileHolds(Path(""), "Unplug the device.");
+    ExpectNoFileHolds(Path(""), "Waiting for");
+    EXPECT_EQ(image[0], 0xC0);
+    EXPECT_TRUE(SameBytes(image, Initial, {1, 7}));
+    EXPECT_TRUE(AllZero(image, BulkSpan));
+    EXPECT_TRUE(SameBytes(image, Initial, SerialSpan));
+    EXPECT_TRUE(AllZero(image, UserSpan));
 }
 
 TEST_F(TCliTest, RawDumpGoesToAPipeOrAFileAndNeverToATerminal) {

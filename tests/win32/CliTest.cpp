@@ -2,8 +2,9 @@
 // under Wine: the identity, the erase, the dump, a backup that an erase and a restore give back
 // byte for byte, the raw dump on stdout byte for byte while text lines end with CR LF, a report
 // on failure, refusals that write nothing, the batch over a device sequence, a file name outside
-// the ANSI code page, Ctrl+Break stopping at a pass boundary, and the record's station settings
-// from %APPDATA% and --json.
+// the ANSI code page, Ctrl+Break stopping at a pass boundary, the record's station settings from
+// %APPDATA% and --json, and file names as Windows resolves them: one file under two spellings,
+// \\?\ paths, read-only files and DOS device names.
 
 #include "tests/support/SimulatedDevice.h"
 
@@ -111,7 +112,9 @@ bool Same(const TImage &a, const TImage &b, std::size_t first, std::size_t lengt
 // vorlix-cli.exe, its stdout and stderr going to files that the test reads once it ended.
 class TCliRun {
 public:
-    TCliRun(const std::string &folder, const std::vector<std::string> &arguments, DWORD flags = 0)
+    // Without stdout the program starts with no standard output handle at all.
+    TCliRun(const std::string &folder, const std::vector<std::string> &arguments, DWORD flags = 0,
+            bool withoutStdout = false)
         : outPath_(folder + "\\stdout.txt"), errPath_(folder + "\\stderr.txt") {
         std::wstring commandLine = L"\"" + Wide(VORLIX_CLI) + L"\"";
         for (const std::string &argument : arguments)
@@ -125,7 +128,7 @@ public:
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESTDHANDLES;
         startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-        startup.hStdOutput = out_;
+        startup.hStdOutput = withoutStdout ? nullptr : out_;
         startup.hStdError = err_;
         if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup,
                             &process_))
@@ -273,9 +276,11 @@ TEST_F(CliExe, TheRawDumpOnStdoutIsTheDevicesBytesWhileTextLinesEndWithCrLf) {
     EXPECT_EQ(verify.ExitCode, 0) << verify.Err;
     EXPECT_EQ(OutputLines(verify.Out).back(), "The device holds the bytes of " + Path("unit.bin") + ".");
 
-    // The hex dump and the JSON stay text: every line ends with CR LF, none with LF alone.
+    // The hex dump, the identity lines and the JSON (a record on stdout too) stay text: every line
+    // ends with CR LF, none with LF alone.
     for (const auto &arguments : {std::vector<std::string>{"dump"}, std::vector<std::string>{"dump", "--json"},
-                                  std::vector<std::string>{"info"}}) {
+                                  std::vector<std::string>{"info"},
+                                  std::vector<std::string>{"erase", "--report", "-"}}) {
         SCOPED_TRACE(testing::PrintToString(arguments));
         const TResult result = Run(arguments);
         EXPECT_EQ(result.ExitCode, 0) << result.Err;
@@ -463,6 +468,108 @@ TEST_F(CliExe, CtrlBreakMidEraseStopsAtAPassBoundary) {
     EXPECT_EQ(Writes(), std::vector<std::string>(static_cast<std::size_t>(passes), "GenericVendorWrite 0 162 8 0 7656"));
     const TImage image = Sim.Eeprom();
     EXPECT_TRUE(Same(image, Initial, 7680, 512));
+}
+
+// One file under two spellings is one file: the report would replace the backup.
+TEST_F(CliExe, TwoSpellingsOfOneFileAreRefusedAndTheBackupStaysWhole) {
+    const std::string earlier = "an earlier backup";
+    struct {
+        std::string Backup;
+        std::string Report;
+    } const cases[] = {
+        {"same.bin", "same.bin."},
+        {"same.bin", "same.bin "},
+        {"same.bin", "SAME.BIN"},
+        {"same.bin", "sub\\..\\Same.Bin. ."},
+        // "Ä.bin" and "ä.bin": case beyond ASCII, as the file system folds it.
+        {"\xC3\x84.bin", "\xC3\xA4.bin"},
+    };
+    CreateDirectoryW(Wide(Path("sub")).c_str(), nullptr);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Report);
+        // Not made yet: the started report would be written under one name, the backup over
+        // it under the other, and the finished report over the backup.
+        const TResult fresh = Run({"erase", "--backup", Path(c.Backup), "--overwrite", "--report", Path(c.Report)});
+        EXPECT_EQ(fresh.ExitCode, 2) << fresh.Err;
+        EXPECT_NE(fresh.Err.find("--backup and --report name the same file"), std::string::npos) << fresh.Err;
+        EXPECT_EQ(GetFileAttributesW(Wide(Path(c.Backup)).c_str()), INVALID_FILE_ATTRIBUTES);
+        // An earlier backup under the one name stays as it was.
+        WriteFileBytes(Path(c.Backup), earlier);
+        const TResult result = Run({"erase", "--backup", Path(c.Backup), "--overwrite", "--report", Path(c.Report)});
+        EXPECT_EQ(result.ExitCode, 2) << result.Err;
+        EXPECT_EQ(ReadFileBytes(Path(c.Backup)), earlier);
+        DeleteFileW(Wide(Path(c.Backup)).c_str());
+    }
+    EXPECT_TRUE(Sim.CallLog().empty());
+    EXPECT_EQ(Sim.Eeprom(), Initial);
+}
+
+TEST_F(CliExe, LongPathFormWritesTheDumpAndTheBackup) {
+    const std::string folder = "\\\\?\\" + Folder();
+    const TResult dump = Run({"dump", "--output", folder + "\\dump.bin"});
+    EXPECT_EQ(dump.ExitCode, 0) << dump.Err;
+    const std::string bytes = ReadFileBytes(Path("dump.bin"));
+    EXPECT_EQ(TImage(bytes.begin(), bytes.end()), Initial);
+
+    const TResult erase =
+        Run({"erase", "--regions", "user", "--backup", folder + "\\unit.bin", "--report", folder + "\\r.json"});
+    EXPECT_EQ(erase.ExitCode, 0) << erase.Err;
+    const std::string backup = ReadFileBytes(Path("unit.bin"));
+    EXPECT_EQ(TImage(backup.begin(), backup.end()), Initial);
+    EXPECT_EQ(Json(Path("r.json"))["result"], "erased");
+    EXPECT_TRUE(AllZero(Sim.Eeprom(), 7680, 512));
+}
+
+TEST_F(CliExe, ReadOnlyFilesAndDosDeviceNamesAreRefusedBeforeTheDeviceIsRead) {
+    const std::string earlier = "a read-only file";
+    WriteFileBytes(Path("ro.bin"), earlier);
+    ASSERT_TRUE(SetFileAttributesW(Wide(Path("ro.bin")).c_str(), FILE_ATTRIBUTE_READONLY));
+    struct TCase {
+        std::vector<std::string> Arguments;
+        const char *Message;
+    };
+    std::vector<TCase> all{
+        {{"dump", "--output", Path("ro.bin")}, "is read-only"},
+        {{"erase", "--backup", Path("ro.bin"), "--overwrite"}, "is read-only"},
+    };
+    for (const char *device : {"NUL", "nul.json", "AUX.bin", "COM1", "con", "Prn.txt", "LPT9.bin", "com3.tar.gz",
+                               "NUL.", "aux ", "CON .txt"}) {
+        all.push_back({{"erase", "--report", device}, "not a regular file"});
+        all.push_back({{"erase", "--backup", Path(device), "--overwrite"}, "not a regular file"});
+        all.push_back({{"dump", "--output", Path(device)}, "not a regular file"});
+    }
+    for (const auto &c : all) {
+        SCOPED_TRACE(c.Arguments[0] + " " + c.Arguments[1] + " " + c.Arguments[2]);
+        const TResult result = Run(c.Arguments);
+        EXPECT_EQ(result.ExitCode, 2) << result.Err;
+        EXPECT_NE(result.Err.find(c.Message), std::string::npos) << result.Err;
+        EXPECT_NE(result.Err.find("Nothing was written."), std::string::npos) << result.Err;
+    }
+    // The library was never even loaded: nothing was read from the device, let alone written.
+    EXPECT_TRUE(Sim.CallLog().empty());
+    EXPECT_EQ(Sim.Eeprom(), Initial);
+    SetFileAttributesW(Wide(Path("ro.bin")).c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(ReadFileBytes(Path("ro.bin")), earlier);
+}
+
+TEST_F(CliExe, AnOptionsValueIsNeverAnotherOption) {
+    const TResult result = Run({"erase", "--regions", "user", "--note", "--dry-run"});
+    EXPECT_EQ(result.ExitCode, 2) << result.Err;
+    EXPECT_NE(result.Err.find("--note is followed by --dry-run"), std::string::npos) << result.Err;
+    const TResult twice = Run({"erase", "--regions", "user", "--regions", "bulk"});
+    EXPECT_EQ(twice.ExitCode, 2) << twice.Err;
+    EXPECT_NE(twice.Err.find("--regions is given more than once"), std::string::npos) << twice.Err;
+    EXPECT_TRUE(Sim.CallLog().empty());
+    EXPECT_EQ(Sim.Eeprom(), Initial);
+}
+
+TEST_F(CliExe, WithoutAStandardOutputHandleTheLinesGoNowhereAndTheStatusIs1) {
+    const TResult result = TCliRun(Folder(), {"info"}, 0, true).Finish();
+    EXPECT_EQ(result.ExitCode, 1) << result.Err;
+    EXPECT_NE(result.Err.find("vorlix-cli: standard output: "), std::string::npos) << result.Err;
+    EXPECT_EQ(Sim.Eeprom(), Initial);
+    const std::string log = ReadFileBytes(Folder() + "\\calls.log");
+    EXPECT_EQ(log.find("Found TARQO"), std::string::npos) << log;
 }
 
 } // namespace
