@@ -71,7 +71,10 @@ int RunDump(const TDumpOptions &options) {
                                  : raw        ? std::string(image.begin(), image.end())
                                               : BytesToHex(image.data(), image.size()) + "\n";
     if (toStdout) {
-        WriteOut(contents);
+        if (raw)
+            WriteRawOut(contents);
+        else
+            WriteOut(contents);
         return OutputFailed() ? ExitFailed : ExitDone;
     }
     const TWrittenFile file = WriteDestination(output, "", "", contents, false);

@@ -1,5 +1,7 @@
 #include "cli/ConsoleOutput.h"
 
+#include "cli/BinaryStdout.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -34,6 +36,11 @@ bool WriteDocument(const std::string &text) {
         return false;
     }
     return true;
+}
+
+bool WriteRawOut(const std::string &bytes) {
+    const TBinaryStdout binary;
+    return WriteDocument(bytes);
 }
 
 bool OutputFailed() { return !Failure.empty(); }

@@ -19,5 +19,8 @@ void KeepStdoutForTheDocument();
 bool DocumentOnly();
 // Writes the document to stdout as WriteOut does; false once stdout failed.
 bool WriteDocument(const std::string &text);
+// Writes bytes to stdout byte for byte (no LF made CR LF on Windows), flushed and checked as
+// WriteDocument; text keeps going through WriteOut and WriteDocument.
+bool WriteRawOut(const std::string &bytes);
 // "standard output: Broken pipe", once OutputFailed.
 std::string OutputFailure();

@@ -1,6 +1,7 @@
 // The real vorlix-cli.exe on the simulated DAVLUX.dll beside it, run as a process of its own
 // under Wine: the identity, the erase, the dump, a backup that an erase and a restore give back
-// byte for byte, a report on failure, refusals that write nothing, the batch over a device
+// byte for byte, the raw dump on stdout byte for byte while text lines end with CR LF, a report on
+// failure, refusals that write nothing, the batch over a device
 // sequence (and one whose first unit stays plugged in), a file name outside the ANSI code page,
 // what verify compares and says, the restore record's image, Ctrl+Break stopping at a pass
 // boundary, the record's station settings from %APPDATA% and --json, and file names as Windows
@@ -242,6 +243,53 @@ TEST_F(CliExe, DumpWritesTheDevicesBytesToAFileNamedOutsideTheAnsiCodePage) {
     const std::string bytes = ReadFileBytes(name);
     EXPECT_EQ(TImage(bytes.begin(), bytes.end()), Initial);
     EXPECT_TRUE(Writes().empty());
+}
+
+// 8192 bytes full of what a text stream changes or stops at: LF alone, CR LF, CR alone, LF CR,
+// Ctrl+Z (the end of a text file to the C runtime's reading), NUL; the last byte a lone LF.
+TImage LineEndingImage() {
+    static const uint8_t pattern[] = {0x0A, 0x41, 0x0D, 0x0A, 0x0D, 0x1A, 0x00, 0x0A, 0x0A, 0x0D, 0x42};
+    TImage image(8192);
+    for (std::size_t i = 0; i < image.size(); ++i)
+        image[i] = pattern[i % sizeof pattern];
+    image[0] = 0xC2;
+    image.back() = 0x0A;
+    return image;
+}
+
+TEST_F(CliExe, TheRawDumpOnStdoutIsTheDevicesBytesWhileTextLinesEndWithCrLf) {
+    const TImage image = LineEndingImage();
+    Sim.WriteImage(image);
+    const std::string bytes(image.begin(), image.end());
+    for (const auto &arguments : {std::vector<std::string>{"dump", "--format", "bin"},
+                                  std::vector<std::string>{"dump", "--output", "-"},
+                                  std::vector<std::string>{"dump", "--output", "-", "--format", "bin"}}) {
+        SCOPED_TRACE(testing::PrintToString(arguments));
+        const TResult result = Run(arguments);
+        EXPECT_EQ(result.ExitCode, 0) << result.Err;
+        EXPECT_EQ(result.Out.size(), bytes.size());
+        EXPECT_TRUE(result.Out == bytes) << "the first difference at " << std::distance(
+            result.Out.begin(), std::mismatch(result.Out.begin(), result.Out.end(), bytes.begin(), bytes.end()).first);
+    }
+    // verify reads its image file as bytes too: CR LF stays two bytes and Ctrl+Z ends nothing.
+    WriteFileBytes(Path("unit.bin"), bytes);
+    const TResult verify = Run({"verify", Path("unit.bin")});
+    EXPECT_EQ(verify.ExitCode, 0) << verify.Err;
+    EXPECT_EQ(OutputLines(verify.Out).back(), "The device holds the bytes of " + Path("unit.bin") + ".");
+
+    // The hex dump, the identity lines and the JSON (a record on stdout too) stay text: every line
+    // ends with CR LF, none with LF alone.
+    for (const auto &arguments : {std::vector<std::string>{"dump"}, std::vector<std::string>{"dump", "--json"},
+                                  std::vector<std::string>{"info"},
+                                  std::vector<std::string>{"erase", "--report", "-"}}) {
+        SCOPED_TRACE(testing::PrintToString(arguments));
+        const TResult result = Run(arguments);
+        EXPECT_EQ(result.ExitCode, 0) << result.Err;
+        ASSERT_GE(result.Out.size(), 2u);
+        EXPECT_EQ(result.Out.substr(result.Out.size() - 2), "\r\n");
+        for (std::size_t at = result.Out.find('\n'); at != std::string::npos; at = result.Out.find('\n', at + 1))
+            ASSERT_TRUE(at > 0 && result.Out[at - 1] == '\r') << "a lone LF at " << at;
+    }
 }
 
 TEST_F(CliExe, BackupEraseAndRestoreGiveTheImageBackByteForByte) {
