@@ -50,9 +50,7 @@ QPushButton *MakeButton(QWidget *parent, const char *name, const char *caption, 
 
 QRect Rect(const TPlace &place) { return QRect(place.Left, place.Top, place.Width, place.Height); }
 
-QTextCursor CursorAtLine(QPlainTextEdit *pane, int n) {
-    return QTextCursor(pane->document()->findBlockByNumber(n));
-}
+QTextCursor CursorAtLine(QPlainTextEdit *pane, int n) { return QTextCursor(pane->document()->findBlockByNumber(n)); }
 
 } // namespace
 

@@ -14,9 +14,7 @@
 
 namespace {
 
-bool DisplayAvailable() {
-    return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
-}
+bool DisplayAvailable() { return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr; }
 
 // Every window and box carries the program's icon, and the desktop matches the windows to
 // the menu entry vorlix.desktop.

@@ -96,8 +96,8 @@ int Lookup(int folder, const std::string &name, struct stat &status) {
 
 } // namespace
 
-TFileWrite WriteFileAtomically(const std::string &path, const std::string &contents, TReplace replace,
-                               bool readBack, TAccess access) {
+TFileWrite WriteFileAtomically(const std::string &path, const std::string &contents, TReplace replace, bool readBack,
+                               TAccess access) {
     TFileWrite result;
     std::string folderPath, name;
     SplitPath(path, folderPath, name);

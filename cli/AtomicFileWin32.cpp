@@ -67,8 +67,8 @@ bool IsRegularFile(DWORD attributes) {
 
 } // namespace
 
-TFileWrite WriteFileAtomically(const std::string &path, const std::string &contents, TReplace replace,
-                               bool readBack, TAccess) {
+TFileWrite WriteFileAtomically(const std::string &path, const std::string &contents, TReplace replace, bool readBack,
+                               TAccess) {
     TFileWrite result;
     const std::wstring target = WideText(path);
     if (target.empty() || target.back() == L'\\' || target.back() == L'/') {

@@ -31,11 +31,8 @@ std::string TBatchRecord::Contents() const {
             units.back()["failure"] = run.FailureLine;
     }
     TJson json{
-        {"schema", BatchRecordSchema},
-        {"record_id", recordId_},
-        {"program", "vorlix-cli"},
-        {"version", VorlixVersion},
-        {"start_time", IsoText(start_)},
+        {"schema", BatchRecordSchema}, {"record_id", recordId_},        {"program", "vorlix-cli"},
+        {"version", VorlixVersion},    {"start_time", IsoText(start_)},
     };
     if (ended_)
         json["end_time"] = IsoText(end_);

@@ -32,7 +32,8 @@ std::string RecordProblem(const TJson &record) {
         return "\"schema\": missing (a record of this version says \"" + std::string(RecordSchema) + "\")";
     if (record["schema"] != RecordSchema)
         return "\"schema\": " + record["schema"].dump() + ", not \"" + RecordSchema + "\"";
-    for (const char *key : {"record_id", "program", "command", "device", "serial_text_before", "start_time", "result"}) {
+    for (const char *key :
+         {"record_id", "program", "command", "device", "serial_text_before", "start_time", "result"}) {
         if (!record.contains(key))
             return "\"" + std::string(key) + "\": missing";
         if (!record[key].is_string())
@@ -118,8 +119,8 @@ TCertificate Certificate(const TJson &record, const std::string &reportName, con
                          const std::string &journalLine) {
     TCertificate certificate;
     certificate.Title = "Certificate of Sanitization";
-    certificate.Subject = Text(record, "device") + ", serial " + Text(record, "serial_text_before") + ": " +
-                          Text(record, "result");
+    certificate.Subject =
+        Text(record, "device") + ", serial " + Text(record, "serial_text_before") + ": " + Text(record, "result");
     TCertificateSection sanitization{"Sanitization",
                                      {{"Category", Sanitization(record, "category", nullptr)},
                                       {"Method", Sanitization(record, "method", "name")},
@@ -140,7 +141,9 @@ TCertificate Certificate(const TJson &record, const std::string &reportName, con
           {"Asset tag", Text(record, "asset_tag")}}},
         sanitization,
         {"People",
-         {{"Operator", Text(record, "operator")}, {"Verifier", Text(record, "verifier")}, {"Note", Text(record, "note")}}},
+         {{"Operator", Text(record, "operator")},
+          {"Verifier", Text(record, "verifier")},
+          {"Note", Text(record, "note")}}},
         {"Record",
          {{"Record id", Text(record, "record_id"), true},
           {"Report file", reportName},
@@ -192,12 +195,10 @@ int RunCertificate(const TCertificateOptions &options) {
     const TDestination report{"the report", path, false, TReplace::Never};
     if (const std::string problem = SameFileProblem(report, output); !problem.empty())
         return Refuse(problem);
-    const std::string stem = name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0
-                           ? name.substr(0, name.size() - 5)
-                           : name;
-    const TWrittenFile written = WriteDestination(output, stem + "_certificate", ".html",
-                                                  CertificateHtml(Certificate(record, name, digest, journalLine)),
-                                                  false);
+    const std::string stem =
+        name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0 ? name.substr(0, name.size() - 5) : name;
+    const TWrittenFile written = WriteDestination(
+        output, stem + "_certificate", ".html", CertificateHtml(Certificate(record, name, digest, journalLine)), false);
     if (!written.Write.Written) {
         std::fprintf(stderr, "vorlix-cli: the certificate could not be written: %s\n", written.Write.Error.c_str());
         return ExitFailed;

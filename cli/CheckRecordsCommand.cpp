@@ -47,7 +47,7 @@ bool PlainFileName(const std::string &name) {
 
 std::string SchemaOf(const TJson &json) {
     return json.is_object() && json.contains("schema") && json["schema"].is_string() ? json["schema"].get<std::string>()
-                                                                                       : std::string();
+                                                                                     : std::string();
 }
 
 bool Unfinished(const TJson &json) {

@@ -338,7 +338,8 @@ TCommandLine::TCommandLine(TArguments &values, const std::function<bool(const ch
         Info->footer(InfoFooter);
     }
 
-    Erase = named("erase") ? App.add_subcommand("erase", "four passes over each chosen region, each read back") : nullptr;
+    Erase =
+        named("erase") ? App.add_subcommand("erase", "four passes over each chosen region, each read back") : nullptr;
     if (Erase != nullptr) {
         AddRegionsOption(*Erase, values, EraseRegions, "default bulk,user");
         AddForceOption(*Erase, values);
@@ -409,9 +410,10 @@ TCommandLine::TCommandLine(TArguments &values, const std::function<bool(const ch
         CheckRecords->footer(CheckRecordsFooter);
     }
 
-    Certificate = named("certificate")
-                      ? App.add_subcommand("certificate", "a printable certificate of sanitization of a finished report")
-                      : nullptr;
+    Certificate =
+        named("certificate")
+            ? App.add_subcommand("certificate", "a printable certificate of sanitization of a finished report")
+            : nullptr;
     if (Certificate != nullptr) {
         Certificate->add_option("report", values.ReportFile, "A finished erase or restore report (JSON).")
             ->type_name("REPORT");
@@ -545,8 +547,7 @@ int RunCli(const std::vector<std::string> &given) {
             const auto option = std::find_if(arguments.begin() + 1, arguments.end(), [](const std::string &argument) {
                 return argument.size() > 1 && argument != "--";
             });
-            return UsageError(option == arguments.end() ? "no command given"
-                                                        : "no command given before " + *option);
+            return UsageError(option == arguments.end() ? "no command given" : "no command given before " + *option);
         }
         if (!allCommands) {
             allCommands = true;

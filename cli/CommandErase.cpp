@@ -50,8 +50,7 @@ bool ReadImageBefore(const THeldDevice &device, const TEraseDestinations &destin
                      std::string &failureLine) {
     std::vector<uint8_t> image;
     TEepromFailure failure;
-    if (!device.ReadImage(image, destinations.Backup.Path.empty() ? "the read before the erase" : "backup",
-                          failure)) {
+    if (!device.ReadImage(image, destinations.Backup.Path.empty() ? "the read before the erase" : "backup", failure)) {
         failureLine = failure.Line;
         return false;
     }
@@ -60,16 +59,15 @@ bool ReadImageBefore(const THeldDevice &device, const TEraseDestinations &destin
 }
 
 TDeviceRun EraseOnDevice(THeldDevice &device, const TEraseOptions &options, const TEraseDestinations &destinations) {
-    return RunOnDevice(
-        device, NewReport("erase", ErasePassCount, options.Record, options.Regions), "erased", ErasePassCount,
-        destinations.Report, options.JournalFolder, options.Record.SystemLog,
-        [&](TConsolePanes &panes, TErasureReport &report, std::string &failureLine) {
-            if (!ReadImageBefore(device, destinations, report, failureLine)) {
-                std::fprintf(stderr, "vorlix-cli: %s; nothing was erased\n", failureLine.c_str());
-                return TEraseOutcome::Failed;
-            }
-            return device.Erase(panes);
-        });
+    return RunOnDevice(device, NewReport("erase", ErasePassCount, options.Record, options.Regions), "erased",
+                       ErasePassCount, destinations.Report, options.JournalFolder, options.Record.SystemLog,
+                       [&](TConsolePanes &panes, TErasureReport &report, std::string &failureLine) {
+                           if (!ReadImageBefore(device, destinations, report, failureLine)) {
+                               std::fprintf(stderr, "vorlix-cli: %s; nothing was erased\n", failureLine.c_str());
+                               return TEraseOutcome::Failed;
+                           }
+                           return device.Erase(panes);
+                       });
 }
 
 // What an erase would write: the device is found and read, nothing is written to it or to a file.
@@ -203,8 +201,8 @@ int RunBatch(const TEraseOptions &options, const TEraseDestinations &destination
     // A signal that ends the wait for the next device is the batch's normal end.
     if (!runs.empty() && runs.back().Result == "stopped")
         return runs.back().ExitStatus;
-    const bool anyFailed = std::any_of(runs.begin(), runs.end(),
-                                       [](const TDeviceRun &run) { return run.ExitStatus != ExitDone; });
+    const bool anyFailed =
+        std::any_of(runs.begin(), runs.end(), [](const TDeviceRun &run) { return run.ExitStatus != ExitDone; });
     return anyFailed || listFailed || OutputFailed() ? ExitFailed : ExitDone;
 }
 

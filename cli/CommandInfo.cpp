@@ -7,7 +7,6 @@
 
 #include <nlohmann/json.hpp>
 
-
 namespace {
 
 // The serial number's 16 hex digits (a 64-bit number is beyond a JSON number's exact range)

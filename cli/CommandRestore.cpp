@@ -41,8 +41,8 @@ int DryRun(const THeldDevice &device, const TRestoreOptions &options, const std:
         if (options.Regions.count(entry.Box) == 0)
             continue;
         lines += std::string("Would restore ") + entry.Title + " (" + std::to_string(entry.Region.Address) + "-" +
-                 std::to_string(entry.Region.Address + entry.Region.Length - 1) + ") from " + options.ImagePath +
-                 ": " + std::to_string(DifferingBytes(image, current, entry.Region)) + " of " +
+                 std::to_string(entry.Region.Address + entry.Region.Length - 1) + ") from " + options.ImagePath + ": " +
+                 std::to_string(DifferingBytes(image, current, entry.Region)) + " of " +
                  std::to_string(entry.Region.Length) + " bytes differ\n";
     }
     if (!report.Path.empty())
@@ -96,15 +96,14 @@ int RunRestore(const TRestoreOptions &options) {
     // The record names the image so that it can be found and checked later, wherever the
     // command was run from: by its absolute path and by its bytes' digest.
     std::error_code noPath;
-    const std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::u8path(options.ImagePath), noPath);
+    const std::filesystem::path absolute =
+        std::filesystem::absolute(std::filesystem::u8path(options.ImagePath), noPath);
     record.RestoredFromPath = noPath ? options.ImagePath : absolute.lexically_normal().u8string();
     record.RestoredFromSha256 = Sha256Hex(std::string(image.begin(), image.end()));
     record.ImageSha256Before = Sha256Hex(std::string(current.begin(), current.end()));
-    const TDeviceRun run = RunOnDevice(device, record, "restored", RestorePassCount, report, options.JournalFolder,
-                                       options.Record.SystemLog,
-                                       [&](TConsolePanes &panes, TErasureReport &, std::string &) {
-                                           return device.Restore(panes, image);
-                                       });
+    const TDeviceRun run = RunOnDevice(
+        device, record, "restored", RestorePassCount, report, options.JournalFolder, options.Record.SystemLog,
+        [&](TConsolePanes &panes, TErasureReport &, std::string &) { return device.Restore(panes, image); });
     if (run.Result == "restored")
         TellModeByte(options, image, current[ModeByte]);
     if (options.Record.Json && !run.RecordJson.empty())

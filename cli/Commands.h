@@ -36,7 +36,7 @@ struct TRecordDetails {
     std::string AssetTag;
     std::string Verifier;
     TStationSettings Station;
-    bool Json = false; // the finished record on stdout, progress on stderr
+    bool Json = false;     // the finished record on stdout, progress on stderr
     bool SystemLog = true; // the finished record also gets an entry in the system log
 };
 
@@ -44,7 +44,7 @@ struct TEraseOptions {
     TRegionSet Regions;
     std::string BackupPath; // empty: no backup
     bool Overwrite = false;
-    std::string ReportPath; // empty: no report; a folder: one file per device
+    std::string ReportPath;    // empty: no report; a folder: one file per device
     std::string JournalFolder; // empty: the journal beside the reports
     TWaitTime Wait;
     bool WaitGiven = false; // the batch waits for ever for the next device unless --wait is given
@@ -66,7 +66,7 @@ struct TRestoreOptions {
 
 struct TVerifyOptions {
     std::string ImagePath;
-    bool Json = false; // the verdict as one JSON object
+    bool Json = false;  // the verdict as one JSON object
     TRegionSet Regions; // empty: the whole EEPROM
     TWaitTime Wait;
 };

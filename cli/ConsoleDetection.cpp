@@ -19,8 +19,8 @@ std::optional<uint32_t> DetectWithPause(const TVendorLibrary &library, TWaitTime
     constexpr double LongestWait = 1e9; // seconds, about 31 years
     if (!(wait.Seconds <= LongestWait))
         wait.Forever = true;
-    const auto deadline = TClock::now() + std::chrono::duration_cast<TClock::duration>(std::chrono::duration<double>(
-                                              wait.Forever ? 0.0 : wait.Seconds));
+    const auto deadline = TClock::now() + std::chrono::duration_cast<TClock::duration>(
+                                              std::chrono::duration<double>(wait.Forever ? 0.0 : wait.Seconds));
     const auto askRetry = [&](const TDetectionMessage &message) {
         if ((wait.Forever || TClock::now() < deadline) && pause())
             return true;
@@ -37,8 +37,7 @@ std::optional<uint32_t> DetectOnConsole(const TVendorLibrary &library, TWaitTime
     return DetectWithPause(library, wait, tellWhy, [] { return SleepUnlessStopped(RetryIntervalMs); });
 }
 
-std::optional<uint32_t> DetectNextOnConsole(const TVendorLibrary &library, TWaitTime wait,
-                                            TDeviceChangeWatch &watch) {
+std::optional<uint32_t> DetectNextOnConsole(const TVendorLibrary &library, TWaitTime wait, TDeviceChangeWatch &watch) {
     TRescanPace pace(watch);
     return DetectWithPause(library, wait, false, [&] { return pace.Pause(); });
 }

@@ -22,8 +22,7 @@ std::optional<uint32_t> DetectOnConsole(const TVendorLibrary &library, TWaitTime
 
 // The batch's wait for its next device: as DetectOnConsole, silent, with each retry as soon as
 // the watch tells of a USB change, else at the pace of TRescanPace instead of every half second.
-std::optional<uint32_t> DetectNextOnConsole(const TVendorLibrary &library, TWaitTime wait,
-                                            TDeviceChangeWatch &watch);
+std::optional<uint32_t> DetectNextOnConsole(const TVendorLibrary &library, TWaitTime wait, TDeviceChangeWatch &watch);
 
 // After a device is done: rescans, at the same pace, until no device is attached. False when a
 // stop was signalled first.

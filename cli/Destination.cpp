@@ -67,9 +67,8 @@ std::string CheckDestination(TDestination &destination, bool folderOnly) {
     case TPathKind::RegularFile:
     case TPathKind::ReadOnlyFile:
         if (destination.Replace == TReplace::Never)
-            return Refusal(destination, destination.Option == "--backup"
-                                            ? "exists already (--overwrite replaces it)"
-                                            : "exists already; it is never replaced");
+            return Refusal(destination, destination.Option == "--backup" ? "exists already (--overwrite replaces it)"
+                                                                         : "exists already; it is never replaced");
         if (kind == TPathKind::ReadOnlyFile)
             return Refusal(destination, "is read-only; it is never replaced");
         return {};

@@ -27,8 +27,7 @@ using TRegister = CONFIGRET(WINAPI *)(PCM_NOTIFY_FILTER, PVOID, PCM_NOTIFY_CALLB
 using TUnregister = CONFIGRET(WINAPI *)(HCMNOTIFICATION);
 
 // On the system's thread pool: wakes the wait.
-DWORD CALLBACK OnDeviceChange(HCMNOTIFICATION, PVOID context, CM_NOTIFY_ACTION action, PCM_NOTIFY_EVENT_DATA,
-                              DWORD) {
+DWORD CALLBACK OnDeviceChange(HCMNOTIFICATION, PVOID context, CM_NOTIFY_ACTION action, PCM_NOTIFY_EVENT_DATA, DWORD) {
     if (action == CM_NOTIFY_ACTION_DEVICEINTERFACEARRIVAL || action == CM_NOTIFY_ACTION_DEVICEINTERFACEREMOVAL)
         SetEvent(static_cast<HANDLE>(context));
     return ERROR_SUCCESS;

@@ -113,9 +113,9 @@ int Refuse(const std::string &message) {
     return ExitUsage;
 }
 
-TDeviceRun RunOnDevice(THeldDevice &device, TErasureReport report,
-                       const char *doneResult, int passCount, const TDestination &reportDestination,
-                       const std::string &journalFolder, bool systemLog, const TDeviceCommand &command) {
+TDeviceRun RunOnDevice(THeldDevice &device, TErasureReport report, const char *doneResult, int passCount,
+                       const TDestination &reportDestination, const std::string &journalFolder, bool systemLog,
+                       const TDeviceCommand &command) {
     PrintIdentityLines(device);
     const TDeviceData &record = device.Record();
     report.LibraryPath = device.Library().FilePath();

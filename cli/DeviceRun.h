@@ -27,8 +27,7 @@ struct TDeviceRun {
 
 // The report of a run as it starts: its id, the command, its passes, who asked and how, on
 // which host, for which regions.
-TErasureReport NewReport(const char *command, int passesAsked, const TRecordDetails &record,
-                         const TRegionSet &regions);
+TErasureReport NewReport(const char *command, int passesAsked, const TRecordDetails &record, const TRegionSet &regions);
 
 // Runs command (which works through the panes and may fail before writing, with its own
 // line in failureLine) and writes the report to its destination when one is asked for; the
@@ -39,11 +38,11 @@ TErasureReport NewReport(const char *command, int passesAsked, const TRecordDeta
 // or whose check found differing bytes, the whole EEPROM is read once more for the record's
 // digest of what the device holds; an erase or restore that completed fails when that read
 // does.
-using TDeviceCommand = std::function<TEraseOutcome(TConsolePanes &panes, TErasureReport &report,
-                                                   std::string &failureLine)>;
-TDeviceRun RunOnDevice(THeldDevice &device, TErasureReport report,
-                       const char *doneResult, int passCount, const TDestination &reportDestination,
-                       const std::string &journalFolder, bool systemLog, const TDeviceCommand &command);
+using TDeviceCommand =
+    std::function<TEraseOutcome(TConsolePanes &panes, TErasureReport &report, std::string &failureLine)>;
+TDeviceRun RunOnDevice(THeldDevice &device, TErasureReport report, const char *doneResult, int passCount,
+                       const TDestination &reportDestination, const std::string &journalFolder, bool systemLog,
+                       const TDeviceCommand &command);
 
 // The file stem of this run's files in a folder (the report's, the backup's).
 std::string RunFileStem(const TErasureReport &report);

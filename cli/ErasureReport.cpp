@@ -69,8 +69,8 @@ TJson RegionsJson(const TErasureReport &report) {
             continue;
         const auto found = std::find_if(report.Outcomes.begin(), report.Outcomes.end(),
                                         [&](const TRegionOutcome &outcome) { return outcome.Box == entry.Box; });
-        regions.push_back(OutcomeJson(RegionName(entry.Box), entry.Region,
-                                      found != report.Outcomes.end() ? &*found : nullptr));
+        regions.push_back(
+            OutcomeJson(RegionName(entry.Box), entry.Region, found != report.Outcomes.end() ? &*found : nullptr));
     }
     return regions;
 }
@@ -111,8 +111,7 @@ std::string ReportJson(const TErasureReport &report) {
     // A started record has no end yet.
     if (report.Result != StartedResult) {
         json["end_time"] = IsoText(report.EndTime);
-        json["duration_seconds"] =
-            static_cast<double>(report.DurationMilliseconds) / 1000.0;
+        json["duration_seconds"] = static_cast<double>(report.DurationMilliseconds) / 1000.0;
         json["exit_status"] = report.ExitStatus;
     }
     json["regions"] = RegionsJson(report);

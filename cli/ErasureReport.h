@@ -21,7 +21,7 @@ constexpr const char *RecordSchema = "vorlix-record/1";
 struct TErasureReport {
     std::string RecordId; // a random UUID (cli/RecordId.h)
     std::string Command;  // "erase" or "restore"
-    int PassesAsked = 0; // per region: four for an erase, one for a restore
+    int PassesAsked = 0;  // per region: four for an erase, one for a restore
     std::vector<std::string> CommandLine;
     std::string Operator; // empty: not given
     std::string Note;
@@ -39,11 +39,11 @@ struct TErasureReport {
     TUtcTime StartTime;
     TUtcTime EndTime;
     int64_t DurationMilliseconds = 0; // on the monotonic clock, not EndTime - StartTime
-    std::string BackupPath;   // empty: no backup
-    std::string BackupSha256; // of the backup's bytes as read back from disk
-    std::string RestoredFrom; // a restore's image file, as given
-    std::string RestoredFromPath;   // the same file's absolute path
-    std::string RestoredFromSha256; // of the image's bytes as read
+    std::string BackupPath;           // empty: no backup
+    std::string BackupSha256;         // of the backup's bytes as read back from disk
+    std::string RestoredFrom;         // a restore's image file, as given
+    std::string RestoredFromPath;     // the same file's absolute path
+    std::string RestoredFromSha256;   // of the image's bytes as read
     // The SHA-256 of the whole EEPROM as read before the first write and after the last
     // check; empty when the command ended before that read.
     std::string ImageSha256Before;

@@ -45,9 +45,7 @@ std::string MakeFolder(const std::string &folder) {
     return {};
 }
 
-void RemoveEmptyFolder(const std::string &folder) {
-    rmdir(folder.c_str());
-}
+void RemoveEmptyFolder(const std::string &folder) { rmdir(folder.c_str()); }
 
 namespace {
 

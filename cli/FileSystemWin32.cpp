@@ -129,9 +129,7 @@ std::string MakeFolder(const std::string &folder) {
     return {};
 }
 
-void RemoveEmptyFolder(const std::string &folder) {
-    RemoveDirectoryW(WideText(folder).c_str());
-}
+void RemoveEmptyFolder(const std::string &folder) { RemoveDirectoryW(WideText(folder).c_str()); }
 
 bool NameOneFile(const std::string &a, const std::string &b) {
     const std::wstring fullA = FullPath(WideText(a));

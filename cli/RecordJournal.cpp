@@ -75,9 +75,7 @@ void ParseLine(TJournalLine &line) {
 
 const std::string NoPreviousLine(64, '0');
 
-std::string FileNameOf(const std::string &path) {
-    return std::filesystem::u8path(path).filename().u8string();
-}
+std::string FileNameOf(const std::string &path) { return std::filesystem::u8path(path).filename().u8string(); }
 
 std::string FolderOf(const std::string &path) {
     const std::string folder = std::filesystem::u8path(path).parent_path().u8string();
@@ -93,8 +91,8 @@ std::string JournalFolderProblem(const std::string &journalFolder) {
     return problem.empty() ? std::string() : "the journal's folder " + journalFolder + ": " + problem;
 }
 
-std::string JournalLineText(const std::string &recordFileName, const std::string &recordId,
-                            const std::string &sha256, const std::string &previous) {
+std::string JournalLineText(const std::string &recordFileName, const std::string &recordId, const std::string &sha256,
+                            const std::string &previous) {
     // Keys in this order, compact: the line is the record of the journal, read by programs
     // and people alike.
     const nlohmann::ordered_json line{

@@ -29,8 +29,8 @@ std::string JournalPath(const std::string &folder);
 std::string JournalFolderProblem(const std::string &journalFolder);
 
 // One line's text without its newline: {"record":...,"record_id":...,"sha256":...,"previous":...}.
-std::string JournalLineText(const std::string &recordFileName, const std::string &recordId,
-                            const std::string &sha256, const std::string &previous);
+std::string JournalLineText(const std::string &recordFileName, const std::string &recordId, const std::string &sha256,
+                            const std::string &previous);
 
 // Appends the line of the finished report written at reportPath with reportBytes to the
 // journal in journalFolder (empty: the report's own folder). Empty when done; otherwise why not,

@@ -9,8 +9,8 @@ bool TRescanPace::Pause() {
     // A second at most: a rescan that slow is a fault of its own, and the notification still
     // wakes the wait at once.
     constexpr long long LongestIntervalMs = 1000;
-    intervalMs_ = static_cast<int>(
-        std::clamp<long long>(cost * WorkShare / 1000, MinimumIntervalMs, LongestIntervalMs));
+    intervalMs_ =
+        static_cast<int>(std::clamp<long long>(cost * WorkShare / 1000, MinimumIntervalMs, LongestIntervalMs));
     const bool going = watch_.Wait(intervalMs_);
     pauseEnded_ = TClock::now();
     return going;

@@ -11,8 +11,7 @@ class TStopwatch {
 public:
     TStopwatch() : start_(std::chrono::steady_clock::now()) {}
     int64_t ElapsedMilliseconds() const {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_)
-            .count();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count();
     }
 
 private:

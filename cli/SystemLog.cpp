@@ -26,8 +26,8 @@ std::string Quoted(const std::string &text) {
 } // namespace
 
 std::string SystemLogText(const TSystemLogEntry &entry) {
-    std::string text = entry.Command + " " + entry.Result + ": record_id=" +
-                       (entry.RecordId.empty() ? std::string("-") : entry.RecordId) +
+    std::string text = entry.Command + " " + entry.Result +
+                       ": record_id=" + (entry.RecordId.empty() ? std::string("-") : entry.RecordId) +
                        " serial_text=" + Quoted(entry.SerialText) + " result=" + entry.Result;
     text += " report=" + (entry.ReportPath.empty() ? std::string("-") : Quoted(entry.ReportPath));
     text += " report_sha256=" + (entry.ReportSha256.empty() ? std::string("-") : entry.ReportSha256);

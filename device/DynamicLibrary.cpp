@@ -6,8 +6,7 @@
 
 TDynamicLibrary::~TDynamicLibrary() { Close(); }
 
-TDynamicLibrary::TDynamicLibrary(TDynamicLibrary &&other) noexcept
-    : handle_(std::exchange(other.handle_, nullptr)) {}
+TDynamicLibrary::TDynamicLibrary(TDynamicLibrary &&other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
 
 TDynamicLibrary &TDynamicLibrary::operator=(TDynamicLibrary &&other) noexcept {
     if (this != &other) {

@@ -68,8 +68,8 @@ bool TDynamicLibrary::Open(const std::string &fileName, std::string &error) {
         return false;
     }
     // The program's own folder and the system folder only: never the working directory or PATH.
-    handle_ = LoadLibraryExA(fileName.c_str(), nullptr,
-                             LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+    handle_ =
+        LoadLibraryExA(fileName.c_str(), nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (handle_ == nullptr) {
         error = LoadFailure(fileName, GetLastError());
         return false;
@@ -99,8 +99,8 @@ std::string TDynamicLibrary::FilePath() const {
         }
         path.resize(path.size() * 2);
     }
-    const int size = WideCharToMultiByte(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), nullptr, 0,
-                                         nullptr, nullptr);
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), nullptr, 0, nullptr, nullptr);
     std::string utf8(static_cast<std::size_t>(size), '\0');
     WideCharToMultiByte(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), utf8.data(), size, nullptr, nullptr);
     return utf8;

@@ -46,10 +46,10 @@ public:
     uint32_t ResolveDeviceIndex(uint32_t index) const;
     uint32_t QueryDeviceInfo(uint32_t index, uint32_t *nameSize, char *name) const;
     uint32_t GetDeviceSerialNumber(uint32_t index, uint64_t *serial) const;
-    uint32_t GenericVendorRead(uint32_t index, uint8_t request, uint16_t value, uint16_t indexField,
-                               uint32_t *size, uint8_t *buffer) const;
-    uint32_t GenericVendorWrite(uint32_t index, uint8_t request, uint16_t value, uint16_t indexField,
-                                uint32_t size, const uint8_t *data) const;
+    uint32_t GenericVendorRead(uint32_t index, uint8_t request, uint16_t value, uint16_t indexField, uint32_t *size,
+                               uint8_t *buffer) const;
+    uint32_t GenericVendorWrite(uint32_t index, uint8_t request, uint16_t value, uint16_t indexField, uint32_t size,
+                                const uint8_t *data) const;
     uint32_t GetDevices() const;
     // Calls DAVLUX_CloseDevice when the library has it; returns its result, else 0.
     uint32_t CloseDevice(uint32_t index) const;

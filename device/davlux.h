@@ -36,13 +36,14 @@ extern "C" {
 
 /* ResolveDeviceIndex arguments and result. */
 #define DAVLUX_ONLY_DEVICE 0xFFFFFFFDu /* -3: the only device attached */
-#define DAVLUX_NO_DEVICE 0xFFFFFFFFu   /* -1: none could be chosen; the reason is in the thread's
-                                          last-error code (errno; GetLastError on Windows) */
+#define DAVLUX_NO_DEVICE                                                                                               \
+    0xFFFFFFFFu /* -1: none could be chosen; the reason is in the thread's                                             \
+                   last-error code (errno; GetLastError on Windows) */
 
 /* The last-error code after DAVLUX_NO_DEVICE (on Windows the system's ERROR_FILE_NOT_FOUND
  * and ERROR_DUP_NAME). Any other value is another failure (permission, busy...). */
-#define DAVLUX_ERRNO_NO_DEVICE 2     /* no device attached */
-#define DAVLUX_ERRNO_TOO_MANY 52     /* more than one device attached */
+#define DAVLUX_ERRNO_NO_DEVICE 2 /* no device attached */
+#define DAVLUX_ERRNO_TOO_MANY 52 /* more than one device attached */
 
 /* Device indices run from 0 to DAVLUX_DEVICE_SLOTS - 1. */
 #define DAVLUX_DEVICE_SLOTS 32u
@@ -58,8 +59,8 @@ extern "C" {
 #define DAVLUX_STATUS_NOT_CONNECTED 1167u   /* the device is gone */
 
 DAVLUX_EXPORT uint32_t DAVLUX_CALL ResolveDeviceIndex(uint32_t index);
-DAVLUX_EXPORT uint32_t DAVLUX_CALL QueryDeviceInfo(uint32_t index, void *reserved1, uint32_t *nameSize,
-                                                   char *name, void *reserved2, void *reserved3);
+DAVLUX_EXPORT uint32_t DAVLUX_CALL QueryDeviceInfo(uint32_t index, void *reserved1, uint32_t *nameSize, char *name,
+                                                   void *reserved2, void *reserved3);
 DAVLUX_EXPORT uint32_t DAVLUX_CALL GetDeviceSerialNumber(uint32_t index, uint64_t *serial);
 DAVLUX_EXPORT uint32_t DAVLUX_CALL GenericVendorRead(uint32_t index, uint8_t request, uint16_t value,
                                                      uint16_t indexField, uint32_t *size, uint8_t *buffer);

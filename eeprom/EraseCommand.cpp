@@ -63,8 +63,7 @@ bool ReadUnknownMode(TPanes &panes, const TEepromDevice &device, uint8_t &mode) 
 // Once the bulk area is erased and verified, the mode byte as ModeFixUpFor decides. The mode
 // byte says what this command did: a Plug and Play region erased earlier in it holds 00
 // (erased), while a box ticked after its step had passed changes nothing.
-TEraseOutcome FixUpMode(TPanes &panes, const TEepromDevice &device, bool pnpErased, uint8_t &mode,
-                        bool &modeUnknown) {
+TEraseOutcome FixUpMode(TPanes &panes, const TEepromDevice &device, bool pnpErased, uint8_t &mode, bool &modeUnknown) {
     TModeFixUp step = ModeFixUpFor(pnpErased, true, modeUnknown ? std::nullopt : std::optional<uint8_t>(mode));
     if (step == TModeFixUp::ReadThenDecide) {
         if (panes.StopRequested())
@@ -80,7 +79,8 @@ TEraseOutcome FixUpMode(TPanes &panes, const TEepromDevice &device, bool pnpEras
         return TEraseOutcome::Stopped;
     const std::vector<uint8_t> plain{ModePlain};
     TRegionOutcome outcome{TRegionBox::PlugAndPlay, {ModeByte, 1}};
-    const bool done = Written(panes, device, ModeByte, plain, outcome) && Verified(panes, device, ModeByte, plain, outcome);
+    const bool done =
+        Written(panes, device, ModeByte, plain, outcome) && Verified(panes, device, ModeByte, plain, outcome);
     panes.ModeFixUpFinished(outcome);
     if (!done)
         return TEraseOutcome::Failed;
@@ -102,7 +102,8 @@ TEraseOutcome EraseRegions(TPanes &panes, const TEepromDevice &device, uint64_t 
                            bool &modeUnknown) {
     bool pnpErased = false;
     if (panes.IsChecked(TRegionBox::PlugAndPlay)) {
-        if (auto outcome = EraseNamedRegion(panes, device, TRegionBox::PlugAndPlay); outcome != TEraseOutcome::Completed)
+        if (auto outcome = EraseNamedRegion(panes, device, TRegionBox::PlugAndPlay);
+            outcome != TEraseOutcome::Completed)
             return outcome;
         SetMode(panes, mode, ModeErased);
         modeUnknown = false;

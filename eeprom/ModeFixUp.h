@@ -9,8 +9,8 @@
 #include <optional>
 
 enum class TModeFixUp {
-    None,          // the mode byte is left as it is
-    SetPlain,      // C2 becomes C0 after the bulk area
+    None,           // the mode byte is left as it is
+    SetPlain,       // C2 becomes C0 after the bulk area
     ReadThenDecide, // the byte could not be read at start: it is read after the bulk area, then decided
 };
 

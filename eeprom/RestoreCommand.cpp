@@ -53,8 +53,8 @@ TEraseOutcome RestoreCheckedRegions(TPanes &panes, const TVendorLibrary &library
                                     const std::vector<uint8_t> &image, uint64_t &serialNumber, uint8_t &mode,
                                     bool &modeUnknown) {
     if (image.size() != EEPROMSize) {
-        panes.AppendDeviceLine("the image holds " + DecimalText(static_cast<uint32_t>(image.size())) +
-                               " bytes, not " + DecimalText(EEPROMSize));
+        panes.AppendDeviceLine("the image holds " + DecimalText(static_cast<uint32_t>(image.size())) + " bytes, not " +
+                               DecimalText(EEPROMSize));
         return TEraseOutcome::Failed;
     }
     const TEepromDevice device{library, deviceIndex};

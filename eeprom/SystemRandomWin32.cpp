@@ -11,8 +11,7 @@
 
 std::size_t FillFromSystemRandom(uint8_t *buffer, std::size_t length) {
     // bcrypt is loaded at the first erase, not at every start.
-    static const auto genRandom =
-        SystemLibraryEntry<decltype(&BCryptGenRandom)>(L"bcrypt.dll", "BCryptGenRandom");
+    static const auto genRandom = SystemLibraryEntry<decltype(&BCryptGenRandom)>(L"bcrypt.dll", "BCryptGenRandom");
     std::size_t filled = 0;
     while (genRandom != nullptr && filled < length) {
         const ULONG chunk = static_cast<ULONG>(std::min<std::size_t>(length - filled, ULONG_MAX));

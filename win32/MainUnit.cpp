@@ -76,15 +76,14 @@ TForm1::~TForm1() {
 
 bool TForm1::Create() {
     RegisterFormClass();
-    window_ = CreateWindowExA(FormExStyle, MainWindowClass, MainWindowCaption, FormStyle, CW_USEDEFAULT,
-                              CW_USEDEFAULT, ClientWidth, ClientHeight, nullptr, nullptr, GetModuleHandleA(nullptr),
-                              nullptr);
+    window_ = CreateWindowExA(FormExStyle, MainWindowClass, MainWindowCaption, FormStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                              ClientWidth, ClientHeight, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     if (window_ == nullptr)
         return false;
     // The DPI of the monitor the window is on, known once the window is.
     dpi_ = WindowDpi(window_);
-    const SIZE frame = FrameSizeForDpi({ScaledForDpi(ClientWidth, dpi_), ScaledForDpi(ClientHeight, dpi_)},
-                                       FormStyle, FormExStyle, dpi_);
+    const SIZE frame = FrameSizeForDpi({ScaledForDpi(ClientWidth, dpi_), ScaledForDpi(ClientHeight, dpi_)}, FormStyle,
+                                       FormExStyle, dpi_);
     // Centred on the screen's work area, as when first shown.
     RECT work{};
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
@@ -163,8 +162,7 @@ void TForm1::ApplyFontForDpi() {
     constexpr int smallest = -8;
     for (int smaller = 0;; ++smaller) {
         SetFont(CreateWindowFont(dpi_, smaller));
-        if (dpi_ == USER_DEFAULT_SCREEN_DPI || ScaledForDpi(WindowFontHeight, dpi_) + smaller >= smallest ||
-            TextsFit())
+        if (dpi_ == USER_DEFAULT_SCREEN_DPI || ScaledForDpi(WindowFontHeight, dpi_) + smaller >= smallest || TextsFit())
             return;
     }
 }
@@ -206,9 +204,8 @@ void TForm1::LayOut() {
     RECT client{};
     GetClientRect(window_, &client);
     // The 96-DPI layout scaled to the window's DPI is the layout at the scaled opening size.
-    const TWindowPlaces places =
-        PlacesAt(ScaledForDpi(OpeningPlaces, dpi_), ScaledForDpi(ClientWidth, dpi_), ScaledForDpi(ClientHeight, dpi_),
-                 client.right, client.bottom);
+    const TWindowPlaces places = PlacesAt(ScaledForDpi(OpeningPlaces, dpi_), ScaledForDpi(ClientWidth, dpi_),
+                                          ScaledForDpi(ClientHeight, dpi_), client.right, client.bottom);
     const auto place = [this](int id, const TPlace &at) {
         SetWindowPos(Control(id), nullptr, at.Left, at.Top, at.Width, at.Height, SWP_NOZORDER | SWP_NOACTIVATE);
     };
@@ -273,10 +270,17 @@ LRESULT TForm1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
         if (HIWORD(wParam) == BN_CLICKED) {
             switch (LOWORD(wParam)) {
-            case ControlId::butErase: butEraseClick(); return 0;
-            case ControlId::butDump: butDumpClick(); return 0;
-            case ControlId::butClose: butCloseClick(); return 0;
-            default: break;
+            case ControlId::butErase:
+                butEraseClick();
+                return 0;
+            case ControlId::butDump:
+                butDumpClick();
+                return 0;
+            case ControlId::butClose:
+                butCloseClick();
+                return 0;
+            default:
+                break;
             }
         }
         break;
@@ -408,10 +412,18 @@ void TForm1::ShowDebug() { ShowWindow(memoDebug->Handle(), SW_SHOWNA); }
 bool TForm1::IsChecked(TRegionBox box) const {
     int id = ControlId::PNPCheck;
     switch (box) {
-    case TRegionBox::PlugAndPlay: id = ControlId::PNPCheck; break;
-    case TRegionBox::Bulk: id = ControlId::FirmCheck; break;
-    case TRegionBox::Serial: id = ControlId::SNCheck; break;
-    case TRegionBox::User: id = ControlId::UserCheck; break;
+    case TRegionBox::PlugAndPlay:
+        id = ControlId::PNPCheck;
+        break;
+    case TRegionBox::Bulk:
+        id = ControlId::FirmCheck;
+        break;
+    case TRegionBox::Serial:
+        id = ControlId::SNCheck;
+        break;
+    case TRegionBox::User:
+        id = ControlId::UserCheck;
+        break;
     }
     return SendMessageA(Control(id), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }

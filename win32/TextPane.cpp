@@ -43,9 +43,10 @@ std::string Normalised(const std::string &text) {
 
 TTextPane *TTextPane::Create(HWND parent, int id, const RECT &place, DWORD exStyle, DWORD style) {
     RegisterPaneClass();
-    HWND window = CreateWindowExA(exStyle, ClassName(), "", style | WS_CHILD | WS_VSCROLL, place.left,
-                                  place.top, place.right - place.left, place.bottom - place.top, parent,
-                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
+    HWND window =
+        CreateWindowExA(exStyle, ClassName(), "", style | WS_CHILD | WS_VSCROLL, place.left, place.top,
+                        place.right - place.left, place.bottom - place.top, parent,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
     if (window == nullptr)
         return nullptr;
     auto *pane = new TTextPane(window);
@@ -106,15 +107,30 @@ LRESULT TTextPane::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         info.fMask = SIF_ALL;
         GetScrollInfo(window_, SB_VERT, &info);
         switch (LOWORD(wParam)) {
-        case SB_LINEUP: ScrollTo(topRow_ - 1); break;
-        case SB_LINEDOWN: ScrollTo(topRow_ + 1); break;
-        case SB_PAGEUP: ScrollTo(topRow_ - VisibleRows()); break;
-        case SB_PAGEDOWN: ScrollTo(topRow_ + VisibleRows()); break;
+        case SB_LINEUP:
+            ScrollTo(topRow_ - 1);
+            break;
+        case SB_LINEDOWN:
+            ScrollTo(topRow_ + 1);
+            break;
+        case SB_PAGEUP:
+            ScrollTo(topRow_ - VisibleRows());
+            break;
+        case SB_PAGEDOWN:
+            ScrollTo(topRow_ + VisibleRows());
+            break;
         case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: ScrollTo(info.nTrackPos); break;
-        case SB_TOP: ScrollTo(0); break;
-        case SB_BOTTOM: ScrollToEnd(); break;
-        default: break;
+        case SB_THUMBPOSITION:
+            ScrollTo(info.nTrackPos);
+            break;
+        case SB_TOP:
+            ScrollTo(0);
+            break;
+        case SB_BOTTOM:
+            ScrollToEnd();
+            break;
+        default:
+            break;
         }
         return 0;
     }
@@ -152,10 +168,18 @@ LRESULT TTextPane::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 void TTextPane::OnKey(WPARAM key) {
     const bool control = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
     switch (key) {
-    case VK_UP: ScrollTo(topRow_ - 1); break;
-    case VK_DOWN: ScrollTo(topRow_ + 1); break;
-    case VK_PRIOR: ScrollTo(topRow_ - VisibleRows()); break;
-    case VK_NEXT: ScrollTo(topRow_ + VisibleRows()); break;
+    case VK_UP:
+        ScrollTo(topRow_ - 1);
+        break;
+    case VK_DOWN:
+        ScrollTo(topRow_ + 1);
+        break;
+    case VK_PRIOR:
+        ScrollTo(topRow_ - VisibleRows());
+        break;
+    case VK_NEXT:
+        ScrollTo(topRow_ + VisibleRows());
+        break;
     case VK_HOME:
         if (control)
             ScrollTo(0);
@@ -175,7 +199,8 @@ void TTextPane::OnKey(WPARAM key) {
         if (control)
             CopyToClipboard();
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

@@ -39,8 +39,7 @@ constexpr double LatencyGoalMs = 100;
 constexpr double CpuGoalPercent = 1;
 
 int64_t NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -48,8 +47,8 @@ int64_t NowMs() {
 int64_t IsoMs(const std::string &text) {
     std::tm parts{};
     int milliseconds = 0;
-    std::sscanf(text.c_str(), "%d-%d-%dT%d:%d:%d.%dZ", &parts.tm_year, &parts.tm_mon, &parts.tm_mday,
-                &parts.tm_hour, &parts.tm_min, &parts.tm_sec, &milliseconds);
+    std::sscanf(text.c_str(), "%d-%d-%dT%d:%d:%d.%dZ", &parts.tm_year, &parts.tm_mon, &parts.tm_mday, &parts.tm_hour,
+                &parts.tm_min, &parts.tm_sec, &milliseconds);
     parts.tm_year -= 1900;
     parts.tm_mon -= 1;
     return static_cast<int64_t>(timegm(&parts)) * 1000 + milliseconds;

@@ -30,7 +30,4 @@ void TBenchWindow::Paint() {
 
 QPlainTextEdit *TBenchWindow::DebugPane() const { return Form1->findChild<QPlainTextEdit *>("memoDebug"); }
 
-double Now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }

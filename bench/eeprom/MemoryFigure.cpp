@@ -57,6 +57,6 @@ void ReportMemoryFigure(int runs, QPlainTextEdit::LineWrapMode wrap, const char 
         ratios.push_back(static_cast<double>(after) / static_cast<double>(start));
     }
     const char *mode = wrap == QPlainTextEdit::NoWrap ? "scrolled sideways" : "wrapped";
-    std::printf("peak memory, pane %s: %.1f MiB after start, %.1f MiB after 50 dumps, ratio %.2f, median of %d\n",
-                mode, Median(atStart) / 1024, Median(afterDumps) / 1024, Median(ratios), runs);
+    std::printf("peak memory, pane %s: %.1f MiB after start, %.1f MiB after 50 dumps, ratio %.2f, median of %d\n", mode,
+                Median(atStart) / 1024, Median(afterDumps) / 1024, Median(ratios), runs);
 }

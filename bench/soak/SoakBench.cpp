@@ -56,10 +56,13 @@ bool Cycle(const TVendorLibrary &library, std::string &error) {
     TSoakPanes panes;
     TDeviceData record;
     THeldDevice device(library, record);
-    if (!OpenHeldDevice(panes, device, [](const TDetectionMessage &message) {
-            std::fprintf(stderr, "%s\n", message.Text.c_str());
-            return false;
-        }, false)) {
+    if (!OpenHeldDevice(
+            panes, device,
+            [](const TDetectionMessage &message) {
+                std::fprintf(stderr, "%s\n", message.Text.c_str());
+                return false;
+            },
+            false)) {
         error = "no device";
         return false;
     }
@@ -107,15 +110,16 @@ bool Soak(const char *title, int cycles, const std::function<void()> &afterCycle
         }
     }
 
-    std::printf("%s (%s): %d cycles (open, erase bulk and user area, dump, close)\n", title,
-                library.FilePath().c_str(), cycles);
+    std::printf("%s (%s): %d cycles (open, erase bulk and user area, dump, close)\n", title, library.FilePath().c_str(),
+                cycles);
     std::printf("%8s %12s %16s %12s %28s\n", "cycle", "resident kB", "heap in use kB", "descriptors",
                 "ms per cycle (median since)");
     for (const TCheckpoint &point : checkpoints)
         std::printf("%8d %12ld %16ld %12zu %28.3f\n", point.Cycle, point.ResidentKilobytes, point.HeapKilobytes,
                     point.Descriptors, point.MedianMs);
     std::printf("median time per cycle: %.3f ms\n", Median(all));
-    const auto tenth = std::find_if(checkpoints.begin(), checkpoints.end(), [](const TCheckpoint &p) { return p.Cycle == 10; });
+    const auto tenth =
+        std::find_if(checkpoints.begin(), checkpoints.end(), [](const TCheckpoint &p) { return p.Cycle == 10; });
     if (tenth != checkpoints.end() && tenth != checkpoints.end() - 1) {
         const TCheckpoint &last = checkpoints.back();
         const long memory = last.ResidentKilobytes - tenth->ResidentKilobytes;

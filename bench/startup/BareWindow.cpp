@@ -28,8 +28,8 @@ int main(int argc, char **argv) {
     deviceMemo->setPlainText(QString("Found TARQO USB-EE Simulated Device\nSN: 5A17-0C93-21E4-7B08\n"
                                      "EEPROM Mode: C2 (firmware)\n\n") +
                              QString::fromLatin1(CautionText));
-    const char *boxes[] = {"&Plug && Play (CAUTION)", "&Bulk Area (Recommended)",
-                           "&Serial Number (Not Recommended)", "&User Area (Recommended)"};
+    const char *boxes[] = {"&Plug && Play (CAUTION)", "&Bulk Area (Recommended)", "&Serial Number (Not Recommended)",
+                           "&User Area (Recommended)"};
     for (int i = 0; i < 4; ++i) {
         auto *box = new QCheckBox(boxes[i], &window);
         box->setGeometry(192, 8 + 24 * i, 185, 17);

@@ -21,9 +21,9 @@ TBareLibusbAccess::~TBareLibusbAccess() {
 bool TBareLibusbAccess::Transfer(uint8_t requestType, uint16_t address, uint32_t length, uint8_t *data) {
     for (uint32_t done = 0; done < length;) {
         const uint32_t piece = std::min(length - done, MaxTransferBytes);
-        const int carried = libusb_control_transfer(handle_, requestType, EepromRequest,
-                                                    static_cast<uint16_t>(address + done), 0, data + done,
-                                                    static_cast<uint16_t>(piece), 10000);
+        const int carried =
+            libusb_control_transfer(handle_, requestType, EepromRequest, static_cast<uint16_t>(address + done), 0,
+                                    data + done, static_cast<uint16_t>(piece), 10000);
         if (carried != static_cast<int>(piece))
             return false;
         done += piece;
@@ -32,8 +32,7 @@ bool TBareLibusbAccess::Transfer(uint8_t requestType, uint16_t address, uint32_t
 }
 
 bool TBareLibusbAccess::Read(uint16_t address, uint32_t length, uint8_t *buffer) {
-    return Transfer(LIBUSB_ENDPOINT_IN | LIBUSB_REQUEST_TYPE_VENDOR | LIBUSB_RECIPIENT_DEVICE, address, length,
-                    buffer);
+    return Transfer(LIBUSB_ENDPOINT_IN | LIBUSB_REQUEST_TYPE_VENDOR | LIBUSB_RECIPIENT_DEVICE, address, length, buffer);
 }
 
 bool TBareLibusbAccess::Write(uint16_t address, uint32_t length, const uint8_t *data) {

@@ -55,12 +55,11 @@ int main() {
     const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
     RECT frame{0, 0, ClientWidth, ClientHeight};
     AdjustWindowRectEx(&frame, style, FALSE, WS_EX_CONTROLPARENT);
-    HWND window = CreateWindowExA(WS_EX_CONTROLPARENT, "TBareForm", MainWindowCaption, style, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr,
-                                  nullptr, instance, nullptr);
+    HWND window =
+        CreateWindowExA(WS_EX_CONTROLPARENT, "TBareForm", MainWindowCaption, style, CW_USEDEFAULT, CW_USEDEFAULT,
+                        frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
     HFONT font = CreateWindowFont(USER_DEFAULT_SCREEN_DPI);
-    const auto make = [&](DWORD exStyle, const char *kind, const char *caption, DWORD controlStyle,
-                          const TPlace &at) {
+    const auto make = [&](DWORD exStyle, const char *kind, const char *caption, DWORD controlStyle, const TPlace &at) {
         HWND control = CreateWindowExA(exStyle, kind, caption, WS_CHILD | WS_VISIBLE | controlStyle, at.Left, at.Top,
                                        at.Width, at.Height, window, nullptr, instance, nullptr);
         SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -76,8 +75,7 @@ int main() {
     const DWORD button = WS_TABSTOP | BS_PUSHBUTTON;
     make(0, "BUTTON", "Erase Checked Regions", button, places.butErase);
     make(0, "BUTTON", "Close", button, places.butClose);
-    make(0, STATUSCLASSNAMEA, "", SBARS_SIZEGRIP | CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER,
-         places.StatusBar1);
+    make(0, STATUSCLASSNAMEA, "", SBARS_SIZEGRIP | CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER, places.StatusBar1);
     make(0, "BUTTON", "Display contents of EEPROM", button, places.butDump);
 
     ShowWindow(window, SW_SHOWNORMAL);

@@ -47,8 +47,7 @@ int Adopted(HANDLE file, int &fd) {
 // Positional reads and writes, as pread and pwrite: the file pointer is not used. endCode is
 // the code of a transfer that moved nothing.
 template <typename TByte, typename TTransfer>
-bool MoveAll(TTransfer transfer, int fd, TByte *data, std::size_t size, uint64_t offset, DWORD endCode,
-             int &code) {
+bool MoveAll(TTransfer transfer, int fd, TByte *data, std::size_t size, uint64_t offset, DWORD endCode, int &code) {
     const HANDLE file = AsHandle(fd);
     while (size > 0) {
         OVERLAPPED position = At(offset);
@@ -121,19 +120,15 @@ int Size(int fd, uint64_t &size) {
 }
 
 bool WriteAll(int fd, const uint8_t *data, std::size_t size, uint64_t offset, int &code) {
-    return MoveAll(
-        [](HANDLE file, const uint8_t *bytes, DWORD chunk, DWORD *moved, OVERLAPPED *position) {
-            return WriteFile(file, bytes, chunk, moved, position) != 0;
-        },
-        fd, data, size, offset, ERROR_WRITE_FAULT, code);
+    return MoveAll([](HANDLE file, const uint8_t *bytes, DWORD chunk, DWORD *moved,
+                      OVERLAPPED *position) { return WriteFile(file, bytes, chunk, moved, position) != 0; },
+                   fd, data, size, offset, ERROR_WRITE_FAULT, code);
 }
 
 bool ReadAll(int fd, uint8_t *data, std::size_t size, uint64_t offset, int &code) {
-    return MoveAll(
-        [](HANDLE file, uint8_t *bytes, DWORD chunk, DWORD *moved, OVERLAPPED *position) {
-            return ReadFile(file, bytes, chunk, moved, position) != 0;
-        },
-        fd, data, size, offset, ERROR_HANDLE_EOF, code);
+    return MoveAll([](HANDLE file, uint8_t *bytes, DWORD chunk, DWORD *moved,
+                      OVERLAPPED *position) { return ReadFile(file, bytes, chunk, moved, position) != 0; },
+                   fd, data, size, offset, ERROR_HANDLE_EOF, code);
 }
 
 int Flush(int fd) { return FlushFileBuffers(AsHandle(fd)) ? 0 : LastCode(); }

@@ -44,12 +44,10 @@ bool ParseHex(const std::string &text, size_t maxDigits, uint64_t &value) {
 }
 
 void ReportBadValue(const char *name, const char *text, const char *expected) {
-    std::fprintf(stderr, "libdavlux (simulated): %s=\"%s\" is not %s; using the default.\n", name, text,
-                 expected);
+    std::fprintf(stderr, "libdavlux (simulated): %s=\"%s\" is not %s; using the default.\n", name, text, expected);
 }
 
-template <typename T>
-bool ReadNumber(const char *name, uint64_t max, T &target) {
+template <typename T> bool ReadNumber(const char *name, uint64_t max, T &target) {
     const char *text = Variable(name);
     if (text == nullptr)
         return false;
@@ -62,8 +60,7 @@ bool ReadNumber(const char *name, uint64_t max, T &target) {
     return true;
 }
 
-template <typename T>
-bool ReadHex(const char *name, size_t maxDigits, T &target) {
+template <typename T> bool ReadHex(const char *name, size_t maxDigits, T &target) {
     const char *text = Variable(name);
     if (text == nullptr)
         return false;
@@ -161,8 +158,7 @@ TSimSettings LoadSimSettings() {
     settings.DevicesAfterRescan = settings.Devices;
     ReadNumber(SimDevicesAfterRescanSetting, UINT32_MAX - 1, settings.DevicesAfterRescan);
     settings.HasDetectError =
-        ReadNumber(SimDetectErrorSetting, static_cast<uint64_t>(std::numeric_limits<int>::max()),
-                   settings.DetectErrno);
+        ReadNumber(SimDetectErrorSetting, static_cast<uint64_t>(std::numeric_limits<int>::max()), settings.DetectErrno);
     ReadText(SimProductSetting, settings.Product);
     settings.HasNameSize = ReadNumber(SimNameSizeSetting, UINT32_MAX, settings.NameSize);
     ReadNumber(SimQueryStatusSetting, UINT32_MAX, settings.QueryStatus);
@@ -173,8 +169,7 @@ TSimSettings LoadSimSettings() {
     ReadNumberRanges(SimFailingReadsSetting, settings.FailingReads);
     ReadNumber(SimWriteStatusSetting, UINT32_MAX, settings.WriteStatus);
     settings.HasReadLimit = ReadNumber(SimReadLimitSetting, UINT32_MAX, settings.ReadLimit);
-    settings.HasUnplugAfterWrites =
-        ReadNumber(SimUnplugAfterWritesSetting, UINT64_MAX, settings.UnplugAfterWrites);
+    settings.HasUnplugAfterWrites = ReadNumber(SimUnplugAfterWritesSetting, UINT64_MAX, settings.UnplugAfterWrites);
     settings.HasProtect = ReadRange(SimProtectSetting, settings.ProtectFirst, settings.ProtectLast);
     // Capped at ten seconds a page so that a typo cannot hang the program for days.
     ReadNumber(SimPageWriteUsSetting, 10'000'000, settings.PageWriteMicroseconds);

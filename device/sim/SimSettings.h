@@ -27,25 +27,11 @@ constexpr const char *SimCallLogSetting = "VORLIX_SIM_CALL_LOG";
 constexpr const char *SimSequenceSetting = "VORLIX_SIM_SEQUENCE";
 constexpr const char *SimSequenceTimesSetting = "VORLIX_SIM_SEQUENCE_TIMES";
 constexpr const char *SimSettingNames[] = {
-    SimDevicesSetting,
-    SimDevicesAfterRescanSetting,
-    SimDetectErrorSetting,
-    SimProductSetting,
-    SimNameSizeSetting,
-    SimQueryStatusSetting,
-    SimImageSetting,
-    SimModeSetting,
-    SimSerialSetting,
-    SimReadStatusSetting,
-    SimFailingReadsSetting,
-    SimWriteStatusSetting,
-    SimReadLimitSetting,
-    SimUnplugAfterWritesSetting,
-    SimProtectSetting,
-    SimPageWriteUsSetting,
-    SimCallLogSetting,
-    SimSequenceSetting,
-    SimSequenceTimesSetting,
+    SimDevicesSetting,   SimDevicesAfterRescanSetting, SimDetectErrorSetting,   SimProductSetting,
+    SimNameSizeSetting,  SimQueryStatusSetting,        SimImageSetting,         SimModeSetting,
+    SimSerialSetting,    SimReadStatusSetting,         SimFailingReadsSetting,  SimWriteStatusSetting,
+    SimReadLimitSetting, SimUnplugAfterWritesSetting,  SimProtectSetting,       SimPageWriteUsSetting,
+    SimCallLogSetting,   SimSequenceSetting,           SimSequenceTimesSetting,
 };
 
 // One device of a sequence: attached in turn, each with its own serial number and image file.

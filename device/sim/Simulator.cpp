@@ -80,7 +80,8 @@ int TSimulator::OpenLocked(uint32_t index) {
             if (failure != 0) {
                 std::fprintf(stderr, "libdavlux (simulated): %s\n", error.c_str());
                 // An image problem must not pass for "no device" or "too many devices".
-                return failure == DAVLUX_ERRNO_NO_DEVICE || failure == DAVLUX_ERRNO_TOO_MANY ? ImageFileIoError : failure;
+                return failure == DAVLUX_ERRNO_NO_DEVICE || failure == DAVLUX_ERRNO_TOO_MANY ? ImageFileIoError
+                                                                                             : failure;
             }
         } else {
             image->UseMemory(std::move(defaultBytes));
@@ -153,9 +154,9 @@ uint32_t TSimulator::GetDevices() {
 }
 
 void TSimulator::AttachByClockLocked() {
-    const auto now = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                               std::chrono::system_clock::now().time_since_epoch())
-                                               .count());
+    const auto now = static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
     Attached = 0;
     const std::size_t windows = std::min(Settings.Sequence.size(), Settings.SequenceTimes.size());
     for (std::size_t position = 0; position < windows; ++position) {
@@ -286,7 +287,8 @@ uint32_t TSimulator::GenericVendorWrite(uint32_t index, uint8_t request, uint16_
         ++WritesDone;
         if (Settings.WriteStatus != 0)
             return Settings.WriteStatus;
-        if (!Images[index]->Write(value, data, size, Settings.HasProtect, Settings.ProtectFirst, Settings.ProtectLast)) {
+        if (!Images[index]->Write(value, data, size, Settings.HasProtect, Settings.ProtectFirst,
+                                  Settings.ProtectLast)) {
             std::fprintf(stderr, "libdavlux (simulated): VORLIX_SIM_IMAGE: %s: write failed: %s\n",
                          Settings.ImagePath.c_str(), std::strerror(errno));
             return DAVLUX_STATUS_WRITE_FAULT;

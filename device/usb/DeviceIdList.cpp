@@ -87,8 +87,8 @@ bool DeviceIdVariableUsable() {
         return true;
     const TDeviceIdList list = TDeviceIdList::Parse(text);
     if (list.Entries().empty()) {
-        std::string message = std::string("libdavlux: ") + DeviceIdsVariable + "=\"" + text +
-                              "\" holds no device id \"vvvv:pppp\"";
+        std::string message =
+            std::string("libdavlux: ") + DeviceIdsVariable + "=\"" + text + "\" holds no device id \"vvvv:pppp\"";
         if (!list.Skipped().empty())
             message += "; the first entry that does not parse is \"" + list.Skipped().front() + "\"";
         std::fprintf(stderr, "%s.\n", message.c_str());

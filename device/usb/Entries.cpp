@@ -95,8 +95,8 @@ uint32_t GenericVendorRead(uint32_t index, uint8_t request, uint16_t value, uint
         return DAVLUX_STATUS_INVALID_HANDLE;
     if (size == nullptr)
         return DAVLUX_STATUS_INVALID_PARAMETER;
-    uint32_t status = buffer == nullptr && *size != 0 ? DAVLUX_STATUS_INVALID_PARAMETER
-                                                      : CheckVendorRequest(request, value, *size);
+    uint32_t status =
+        buffer == nullptr && *size != 0 ? DAVLUX_STATUS_INVALID_PARAMETER : CheckVendorRequest(request, value, *size);
     if (status != DAVLUX_STATUS_OK) {
         *size = 0;
         return status;
@@ -119,8 +119,7 @@ uint32_t GenericVendorWrite(uint32_t index, uint8_t request, uint16_t value, uin
         return status;
     uint32_t done = 0;
     // libusb takes one buffer for both directions; an OUT transfer only reads it.
-    return VendorTransfer(handle, TDirection::Out, request, value, indexField, const_cast<uint8_t *>(data), size,
-                          done);
+    return VendorTransfer(handle, TDirection::Out, request, value, indexField, const_cast<uint8_t *>(data), size, done);
 }
 
 uint32_t GetDevices(void) {

@@ -12,8 +12,8 @@ int ReadRawString(libusb_device_handle *handle, uint8_t stringIndex, uint16_t la
                   unsigned char (&buffer)[MaxDescriptorBytes]) {
     const int received = libusb_control_transfer(
         handle, LIBUSB_ENDPOINT_IN | LIBUSB_REQUEST_TYPE_STANDARD | LIBUSB_RECIPIENT_DEVICE,
-        LIBUSB_REQUEST_GET_DESCRIPTOR, static_cast<uint16_t>((LIBUSB_DT_STRING << 8) | stringIndex), languageId,
-        buffer, MaxDescriptorBytes, TransferTimeoutMs(MaxDescriptorBytes));
+        LIBUSB_REQUEST_GET_DESCRIPTOR, static_cast<uint16_t>((LIBUSB_DT_STRING << 8) | stringIndex), languageId, buffer,
+        MaxDescriptorBytes, TransferTimeoutMs(MaxDescriptorBytes));
     if (received < 0)
         return received;
     if (received < 2 || buffer[1] != LIBUSB_DT_STRING || buffer[0] > received)

@@ -22,9 +22,12 @@
 namespace {
 
 const std::vector<std::string> CautionLines = {
-    "The Plug & Play region consists of ", "8 bytes. If erased the unit will ",
-    "cease functioning. If these 8 bytes ", "had been modified, the unit would ",
-    "not work \"correctly\", so it is ",   "unlikely necessary to erase.",
+    "The Plug & Play region consists of ",
+    "8 bytes. If erased the unit will ",
+    "cease functioning. If these 8 bytes ",
+    "had been modified, the unit would ",
+    "not work \"correctly\", so it is ",
+    "unlikely necessary to erase.",
     "",
 };
 
@@ -80,8 +83,8 @@ TEST_F(Startup, OneDeviceShowsItsIdentityAboveTheCautionText) {
     ASSERT_TRUE(form->FormCreate());
 
     EXPECT_TRUE(boxes.ShownBoxes().empty());
-    EXPECT_EQ(DeviceLines(), Concat({"Found TARQO EE-8K", "SN: 0123-4567-89AB-CDEF", "EEPROM Mode: C2 (firmware)", ""},
-                                    CautionLines));
+    EXPECT_EQ(DeviceLines(),
+              Concat({"Found TARQO EE-8K", "SN: 0123-4567-89AB-CDEF", "EEPROM Mode: C2 (firmware)", ""}, CautionLines));
     EXPECT_EQ(sim.CallNames(), Concat({"ResolveDeviceIndex 4294967293"}, IdentityCalls()));
     EXPECT_EQ(device.DeviceIndex, 0u);
     EXPECT_EQ(device.SerialText, "0123-4567-89AB-CDEF");
@@ -311,8 +314,10 @@ TEST_P(DetectionFailure, CancelEndsWithoutShowingTheWindowOrAskingTheDevice) {
 INSTANTIATE_TEST_SUITE_P(
     Codes, DetectionFailure,
     testing::Values(
-        FailureCase{"NoDevice", "DEVICES", "0", "No TARQO USB devices found. Plug one in to erase it.", "Vorlix - No Device Found"},
-        FailureCase{"TwoDevices", "DEVICES", "2", "Too many TARQO USB devices found; this program only erases one at a time.",
+        FailureCase{"NoDevice", "DEVICES", "0", "No TARQO USB devices found. Plug one in to erase it.",
+                    "Vorlix - No Device Found"},
+        FailureCase{"TwoDevices", "DEVICES", "2",
+                    "Too many TARQO USB devices found; this program only erases one at a time.",
                     "Vorlix - Too Many Devices"},
         FailureCase{"Code31", "DETECT_ERROR", "31", "Error 31 detecting TARQO USB devices.", "Vorlix - Error 31"},
         FailureCase{"Code0", "DETECT_ERROR", "0", "Error 0 detecting TARQO USB devices.", "Vorlix - Error 0"},

@@ -2,8 +2,7 @@
 #include "device/davlux.h"
 
 uint32_t DAVLUX_CALL ResolveDeviceIndex(uint32_t index) { return index; }
-uint32_t DAVLUX_CALL QueryDeviceInfo(uint32_t index, void *r1, uint32_t *nameSize, char *name, void *r2,
-                                     void *r3) {
+uint32_t DAVLUX_CALL QueryDeviceInfo(uint32_t index, void *r1, uint32_t *nameSize, char *name, void *r2, void *r3) {
     (void)index, (void)r1, (void)nameSize, (void)name, (void)r2, (void)r3;
     return 0;
 }

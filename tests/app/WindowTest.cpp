@@ -150,14 +150,10 @@ TEST_F(Window, ResizingMovesTheAnchoredControls) {
 TEST_F(Window, AssistiveTechnologyFindsControlsByTheirNames) {
     ShowAndActivate();
     const std::vector<std::pair<const char *, const char *>> names = {
-        {"DeviceMemo", "Device information"},
-        {"memoDebug", "Debug output"},
-        {"PNPCheck", "Plug & Play (CAUTION)"},
-        {"FirmCheck", "Bulk Area (Recommended)"},
-        {"SNCheck", "Serial Number (Not Recommended)"},
-        {"UserCheck", "User Area (Recommended)"},
-        {"butErase", "Erase Checked Regions"},
-        {"butClose", "Close"},
+        {"DeviceMemo", "Device information"},           {"memoDebug", "Debug output"},
+        {"PNPCheck", "Plug & Play (CAUTION)"},          {"FirmCheck", "Bulk Area (Recommended)"},
+        {"SNCheck", "Serial Number (Not Recommended)"}, {"UserCheck", "User Area (Recommended)"},
+        {"butErase", "Erase Checked Regions"},          {"butClose", "Close"},
         {"butDump", "Display contents of EEPROM"},
     };
     for (const auto &[object, accessible] : names) {

@@ -64,9 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         TOptionAsValueCase{"NoteBeforeDryRun", {"erase", "--regions", "user", "--note", "--dry-run"}, "--note"},
         TOptionAsValueCase{"OperatorBeforeDryRun", {"erase", "--operator", "--dry-run"}, "--operator"},
         TOptionAsValueCase{"BackupBeforeDryRun", {"erase", "--backup", "--dry-run"}, "--backup"},
-        TOptionAsValueCase{"ReportBeforeOverwrite",
-                           {"erase", "--backup", "@b.bin", "--report", "--overwrite"},
-                           "--report"},
+        TOptionAsValueCase{
+            "ReportBeforeOverwrite", {"erase", "--backup", "@b.bin", "--report", "--overwrite"}, "--report"},
         TOptionAsValueCase{"NoteBeforeTheCommand", {"--note", "--dry-run", "erase"}, "--note"},
         TOptionAsValueCase{"RegionsBeforeForce", {"erase", "--regions", "--force"}, "--regions"},
         TOptionAsValueCase{"RestoreReportBeforeDryRun",
@@ -76,8 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TOptionAsValueCase> &testCase) { return std::string(testCase.param.Name); });
 
 TEST_F(TArgumentsTest, AValueThatStartsWithADashIsGivenJoinedToItsOption) {
-    const TCliResult result = Run({"erase", "--regions", "user", "--note=--dry-run", "--operator=-J-",
-                                   "--report=" + Path("report.json")});
+    const TCliResult result =
+        Run({"erase", "--regions", "user", "--note=--dry-run", "--operator=-J-", "--report=" + Path("report.json")});
 
     EXPECT_EQ(result.ExitCode, 0) << result.Err;
     EXPECT_TRUE(AllZero(Sim.Eeprom(), UserSpan));

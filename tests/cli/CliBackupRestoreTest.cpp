@@ -17,9 +17,8 @@ TEST_F(TCliTest, BackupEraseAndRestoreOfAllRegionsGivesBackTheImage) {
     // The backup's read is the first EEPROM request after the identity, before any write.
     const std::vector<std::string> calls = Sim.CallNames();
     const auto backupRead = std::find(calls.begin(), calls.end(), "GenericVendorRead 0 162 0 0 8192");
-    const auto firstWrite = std::find_if(calls.begin(), calls.end(), [](const std::string &call) {
-        return call.rfind("GenericVendorWrite", 0) == 0;
-    });
+    const auto firstWrite = std::find_if(
+        calls.begin(), calls.end(), [](const std::string &call) { return call.rfind("GenericVendorWrite", 0) == 0; });
     EXPECT_LT(backupRead, firstWrite);
 
     const QJsonObject erased = ReadJson(Path("erase.json"));
@@ -33,15 +32,14 @@ TEST_F(TCliTest, BackupEraseAndRestoreOfAllRegionsGivesBackTheImage) {
     const TCliResult restore = Run({"restore", Path("backup.bin"), "--regions", "pnp,bulk,serial,user", "--force",
                                     "--other-unit", "--report", Path("restore.json")});
     EXPECT_EQ(restore.ExitCode, 0) << restore.Err;
-    EXPECT_EQ(OutputLines(restore.Out),
-              Joined({IdentityLines("00 (erased)", "0000-0000-0000-0000"),
-                      {"Restoring PnP...", "Restoring Firmware...", "Restoring SN & Hashes...", "Restoring User Area...",
-                       "Done."}}));
+    EXPECT_EQ(OutputLines(restore.Out), Joined({IdentityLines("00 (erased)", "0000-0000-0000-0000"),
+                                                {"Restoring PnP...", "Restoring Firmware...",
+                                                 "Restoring SN & Hashes...", "Restoring User Area...", "Done."}}));
     EXPECT_EQ(Sim.Eeprom(), Initial);
     // One write per region.
-    EXPECT_EQ(Writes(), (std::vector<std::string>{"GenericVendorWrite 0 162 0 0 8", "GenericVendorWrite 0 162 8 0 7656",
-                                                  "GenericVendorWrite 0 162 7664 0 16",
-                                                  "GenericVendorWrite 0 162 7680 0 512"}));
+    EXPECT_EQ(Writes(),
+              (std::vector<std::string>{"GenericVendorWrite 0 162 0 0 8", "GenericVendorWrite 0 162 8 0 7656",
+                                        "GenericVendorWrite 0 162 7664 0 16", "GenericVendorWrite 0 162 7680 0 512"}));
 
     const QJsonObject restored = ReadJson(Path("restore.json"));
     EXPECT_EQ(restored["command"].toString(), "restore");

@@ -13,9 +13,9 @@
 namespace {
 
 QString Sha256(const TImage &image) {
-    return QCryptographicHash::hash(QByteArray(reinterpret_cast<const char *>(image.data()),
-                                               static_cast<int>(image.size())),
-                                    QCryptographicHash::Sha256)
+    return QCryptographicHash::hash(
+               QByteArray(reinterpret_cast<const char *>(image.data()), static_cast<int>(image.size())),
+               QCryptographicHash::Sha256)
         .toHex();
 }
 
@@ -86,9 +86,8 @@ TEST_F(TCliTest, DigestsAreOfTheWholeImageBeforeTheFirstWriteAndAfterTheLastChec
     EXPECT_NE(Sha256(Initial), Sha256(Sim.Eeprom()));
     const std::vector<std::string> calls = Sim.CallNames();
     const std::string whole = "GenericVendorRead 0 162 0 0 8192";
-    const auto firstWrite = std::find_if(calls.begin(), calls.end(), [](const std::string &call) {
-        return call.rfind("GenericVendorWrite", 0) == 0;
-    });
+    const auto firstWrite = std::find_if(
+        calls.begin(), calls.end(), [](const std::string &call) { return call.rfind("GenericVendorWrite", 0) == 0; });
     const auto lastWrite = std::find_if(calls.rbegin(), calls.rend(), [](const std::string &call) {
                                return call.rfind("GenericVendorWrite", 0) == 0;
                            }).base();
@@ -168,7 +167,8 @@ protected:
 TEST_F(TStationTest, OrganisationLocationAndOperatorComeFromTheStationFile) {
     std::filesystem::create_directory(Path("records"));
     const std::string station = Station("station.json", R"({"organisation": "Acme Recycling Ltd",
-        "location": "Hall 2, Bench 3", "operator": "Night Shift", "journal_folder": ")" + Path("records") + R"("})");
+        "location": "Hall 2, Bench 3", "operator": "Night Shift", "journal_folder": ")" +
+                                                            Path("records") + R"("})");
     ASSERT_EQ(Run({"erase", "--station", station, "--report", Path("r.json")}).ExitCode, 0);
     // The journal is the station's.
     EXPECT_TRUE(FileExists(Path("records/journal.jsonl")));

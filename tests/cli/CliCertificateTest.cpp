@@ -50,19 +50,31 @@ TEST_F(TCertificateTest, ShowsEveryFieldOfTheRecordEscapedOnOneSelfContainedPage
     const QJsonObject record = ReadJson(report);
     const TCliResult made = Run({"certificate", report, "--output", Path("cert.html")});
     ASSERT_EQ(made.ExitCode, 0) << made.Err;
-    EXPECT_EQ(made.Out, "Certificate of " + fs::path(report).filename().string() + " written to " + Path("cert.html") +
-                            "\n");
+    EXPECT_EQ(made.Out,
+              "Certificate of " + fs::path(report).filename().string() + " written to " + Path("cert.html") + "\n");
     const std::string html = ReadFile(Path("cert.html"));
 
-    for (const std::string &text :
-         {std::string("Certificate of Sanitization"), std::string("Acme Recycling Ltd."), std::string("Hall 3, Bremen"),
-          record["device"].toString().toStdString(), std::string(KnownSerialText), std::string("clear"),
-          std::string("overwrite"), std::string("each region read back after its last pass and compared with zeros"),
-          std::string("erased"), record["start_time"].toString().toStdString(),
-          record["end_time"].toString().toStdString(), std::string("J. Doe"), std::string("R. Roe"),
-          std::string("INV-0042"), record["record_id"].toString().toStdString(),
-          fs::path(report).filename().string(), Sha256(ReadFile(report)), std::string("journal.jsonl, line 1"),
-          std::string("EEPROM, 8192 bytes"), std::string("bulk, user"), std::string("Signature")})
+    for (const std::string &text : {std::string("Certificate of Sanitization"),
+                                    std::string("Acme Recycling Ltd."),
+                                    std::string("Hall 3, Bremen"),
+                                    record["device"].toString().toStdString(),
+                                    std::string(KnownSerialText),
+                                    std::string("clear"),
+                                    std::string("overwrite"),
+                                    std::string("each region read back after its last pass and compared with zeros"),
+                                    std::string("erased"),
+                                    record["start_time"].toString().toStdString(),
+                                    record["end_time"].toString().toStdString(),
+                                    std::string("J. Doe"),
+                                    std::string("R. Roe"),
+                                    std::string("INV-0042"),
+                                    record["record_id"].toString().toStdString(),
+                                    fs::path(report).filename().string(),
+                                    Sha256(ReadFile(report)),
+                                    std::string("journal.jsonl, line 1"),
+                                    std::string("EEPROM, 8192 bytes"),
+                                    std::string("bulk, user"),
+                                    std::string("Signature")})
         EXPECT_NE(html.find(text), std::string::npos) << text;
     // The note is text, never markup.
     EXPECT_NE(html.find("&lt;script&gt;alert(&quot;owned&quot;)&lt;/script&gt; &amp; rack 4 &#39;bay 2&#39;"),
@@ -215,18 +227,24 @@ TEST_F(TCertificateTest, ChromiumPrintsItOnOnePageOfA4AndOfLetterWithEveryField)
 
     // The page's size is the printer's paper (@page size: auto); headless Chromium's is
     // Letter, and A4 is the same page with the paper set as a user's print dialog would.
-    const std::string a4 = html.substr(0, html.find("</head>")) + "<style>@page { size: A4; }</style>" +
-                           html.substr(html.find("</head>"));
+    const std::string a4 =
+        html.substr(0, html.find("</head>")) + "<style>@page { size: A4; }</style>" + html.substr(html.find("</head>"));
     WriteFile(Path("cert-a4.html"), a4);
-    for (const auto &[paper, file, size] : {std::tuple{"Letter", "cert.html", "(letter)"},
-                                           std::tuple{"A4", "cert-a4.html", "(A4)"}}) {
+    for (const auto &[paper, file, size] :
+         {std::tuple{"Letter", "cert.html", "(letter)"}, std::tuple{"A4", "cert-a4.html", "(A4)"}}) {
         SCOPED_TRACE(paper);
         QTemporaryDir profile;
         const std::string pdf = Path(std::string(paper) + ".pdf");
-        QStringList arguments{"--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-                              "--disable-component-update", "--disable-sync", "--no-pdf-header-footer",
+        QStringList arguments{"--headless",
+                              "--disable-gpu",
+                              "--no-first-run",
+                              "--disable-background-networking",
+                              "--disable-component-update",
+                              "--disable-sync",
+                              "--no-pdf-header-footer",
                               "--user-data-dir=" + profile.path(),
-                              QString::fromStdString("--print-to-pdf=" + pdf), QString::fromStdString(Path(file))};
+                              QString::fromStdString("--print-to-pdf=" + pdf),
+                              QString::fromStdString(Path(file))};
         if (geteuid() == 0)
             arguments.prepend("--no-sandbox");
         QProcess browser;
@@ -237,15 +255,26 @@ TEST_F(TCertificateTest, ChromiumPrintsItOnOnePageOfA4AndOfLetterWithEveryField)
         EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
         EXPECT_NE(info.find(size), std::string::npos) << info;
         const std::string text = Collapsed(Output("pdftotext", {"-layout", QString::fromStdString(pdf), "-"}));
-        for (const std::string &field :
-             {std::string("Certificate of Sanitization"), std::string("Acme Recycling Ltd."),
-              std::string("Hall 3, Bremen"), record["device"].toString().toStdString(), std::string(KnownSerialText),
-              std::string("clear"), std::string("overwrite"), std::string("compared with zeros"), std::string("erased"),
-              record["start_time"].toString().toStdString(), record["end_time"].toString().toStdString(),
-              std::string("J. Doe"), std::string("R. Roe"), std::string("INV-0042"),
-              record["record_id"].toString().toStdString(), fs::path(report).filename().string(),
-              Sha256(ReadFile(report)), std::string("journal.jsonl, line 1"), std::string(Note),
-              std::string("Signature")})
+        for (const std::string &field : {std::string("Certificate of Sanitization"),
+                                         std::string("Acme Recycling Ltd."),
+                                         std::string("Hall 3, Bremen"),
+                                         record["device"].toString().toStdString(),
+                                         std::string(KnownSerialText),
+                                         std::string("clear"),
+                                         std::string("overwrite"),
+                                         std::string("compared with zeros"),
+                                         std::string("erased"),
+                                         record["start_time"].toString().toStdString(),
+                                         record["end_time"].toString().toStdString(),
+                                         std::string("J. Doe"),
+                                         std::string("R. Roe"),
+                                         std::string("INV-0042"),
+                                         record["record_id"].toString().toStdString(),
+                                         fs::path(report).filename().string(),
+                                         Sha256(ReadFile(report)),
+                                         std::string("journal.jsonl, line 1"),
+                                         std::string(Note),
+                                         std::string("Signature")})
             EXPECT_NE(text.find(Collapsed(field)), std::string::npos) << field << "\n" << text;
     }
 }

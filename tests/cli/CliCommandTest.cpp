@@ -30,8 +30,9 @@ TEST_F(TCliTest, DefaultEraseListsTheWindowsLinesAndLeavesBulkAndUserAreaInFacto
     const TCliResult result = Run({"erase"});
 
     EXPECT_EQ(result.ExitCode, 0) << result.Err;
-    EXPECT_EQ(OutputLines(result.Out), Joined({IdentityLines(), EraseLines("Erasing Firmware..."),
-                                         EraseLines("Erasing User Area..."), {"Done."}}));
+    EXPECT_EQ(
+        OutputLines(result.Out),
+        Joined({IdentityLines(), EraseLines("Erasing Firmware..."), EraseLines("Erasing User Area..."), {"Done."}}));
     const TImage image = Sim.Eeprom();
     EXPECT_EQ(image[0], 0xC0);
     EXPECT_TRUE(SameBytes(image, Initial, {1, 7}));
@@ -63,9 +64,13 @@ TEST_F(TCliTest, VersionHelpAndUsageErrors) {
     EXPECT_EQ(help.ExitCode, 0);
     for (const char *option : {"--regions", "--force", "--backup", "--overwrite", "--report", "--wait", "--repeat"})
         EXPECT_NE(help.Out.find(option), std::string::npos) << option;
-    for (const std::vector<std::string> &arguments : std::vector<std::vector<std::string>>{
-             {}, {"wipe"}, {"info", "--output", "x"}, {"dump", "--format", "oct"}, {"info", "--wait", "soon"},
-             {"restore", "--regions", "bulk"}}) {
+    for (const std::vector<std::string> &arguments :
+         std::vector<std::vector<std::string>>{{},
+                                               {"wipe"},
+                                               {"info", "--output", "x"},
+                                               {"dump", "--format", "oct"},
+                                               {"info", "--wait", "soon"},
+                                               {"restore", "--regions", "bulk"}}) {
         const TCliResult usage = Run(arguments);
         EXPECT_EQ(usage.ExitCode, 2) << usage.Err;
         EXPECT_NE(usage.Err.find("vorlix-cli: "), std::string::npos);
@@ -120,8 +125,9 @@ TEST_P(TRegionsTest, ErasesExactlyTheListedRegions) {
     EXPECT_EQ(image[0], c.ModeByte);
     for (TSpan span : {TSpan{1, 7}, BulkSpan, SerialSpan, UserSpan}) {
         SCOPED_TRACE("bytes from " + std::to_string(span.First));
-        const bool erased = std::any_of(c.Erased.begin(), c.Erased.end(),
-                                        [&](TSpan e) { return e.First <= span.First && span.First < e.First + e.Length; });
+        const bool erased = std::any_of(c.Erased.begin(), c.Erased.end(), [&](TSpan e) {
+            return e.First <= span.First && span.First < e.First + e.Length;
+        });
         EXPECT_TRUE(erased ? AllZero(image, span) : SameBytes(image, Initial, span));
     }
     const QJsonObject report = ReadJson(Path("report.json"));
@@ -133,8 +139,8 @@ TEST_P(TRegionsTest, ErasesExactlyTheListedRegions) {
 INSTANTIATE_TEST_SUITE_P(
     Lists, TRegionsTest,
     ::testing::Values(
-        TRegionsCase{"SerialOnly", {"--regions", "serial"}, {"Erasing SN & Hashes..."}, {SerialSpan}, 0xC2,
-                     "C2 (firmware)"},
+        TRegionsCase{
+            "SerialOnly", {"--regions", "serial"}, {"Erasing SN & Hashes..."}, {SerialSpan}, 0xC2, "C2 (firmware)"},
         TRegionsCase{"BulkAlone", {"--regions", "bulk"}, {"Erasing Firmware..."}, {BulkSpan}, 0xC0, "C0 (plain)"},
         // Listed out of order, the regions still go in the map's order.
         TRegionsCase{"UserThenPnpForced",

@@ -11,10 +11,10 @@ TEST_F(TCliTest, UnplugMidEraseFailsWithTheStatusAndTheRegionInTheReport) {
     const TCliResult result = Run({"erase", "--report", Path("report.json")});
 
     EXPECT_EQ(result.ExitCode, 1);
-    EXPECT_EQ(OutputLines(result.Out), Joined({IdentityLines(),
-                                         {"Erasing Firmware...", " ... pass 1 of 4 (random)",
-                                          " ... pass 2 of 4 (zeros)", " ... pass 3 of 4 (ones)",
-                                          "error 48F during erase"}}));
+    EXPECT_EQ(OutputLines(result.Out),
+              Joined({IdentityLines(),
+                      {"Erasing Firmware...", " ... pass 1 of 4 (random)", " ... pass 2 of 4 (zeros)",
+                       " ... pass 3 of 4 (ones)", "error 48F during erase"}}));
     const QJsonObject report = ReadJson(Path("report.json"));
     EXPECT_EQ(report["result"].toString(), "failed");
     EXPECT_EQ(report["failure"].toString(), "error 48F during erase");
@@ -62,8 +62,7 @@ TEST_F(TCliTest, RestoreOntoAProtectedRangeFailsAtItsFirstAddressWithoutDone) {
         Run({"restore", Path("backup.bin"), "--regions", "bulk,user", "--report", Path("report.json")});
 
     EXPECT_EQ(result.ExitCode, 1);
-    EXPECT_EQ(OutputLines(result.Out),
-              Joined({IdentityLines(), {"Restoring Firmware...", "verify failed at 0014"}}));
+    EXPECT_EQ(OutputLines(result.Out), Joined({IdentityLines(), {"Restoring Firmware...", "verify failed at 0014"}}));
     const QJsonObject report = ReadJson(Path("report.json"));
     EXPECT_EQ(report["result"].toString(), "failed");
     EXPECT_EQ(ReportRegion(report, "bulk")["failed_address"].toInt(), 20);
@@ -126,7 +125,8 @@ TEST_P(TRefusalTest, WritesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Requests, TRefusalTest,
     ::testing::Values(
-        TRefusalCase{"ErasePnpWithoutForce", {"erase", "--regions", "bulk,pnp"}, 2, "may make the unit stop working", {}},
+        TRefusalCase{
+            "ErasePnpWithoutForce", {"erase", "--regions", "bulk,pnp"}, 2, "may make the unit stop working", {}},
         TRefusalCase{"RestorePnpWithoutForce",
                      {"restore", "@image.bin", "--regions", "pnp"},
                      2,

@@ -46,9 +46,10 @@ std::vector<std::string> SyncedRenames(const std::vector<std::vector<std::string
         const std::vector<std::string> &call = calls[i];
         if (call.size() != 3 || call[0] != "rename" || !IsTemporary(call[1]))
             continue;
-        const bool synced = std::any_of(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(i), [&](const auto &c) {
-            return c.size() == 2 && (c[0] == "fsync" || c[0] == "fdatasync") && c[1] == call[1];
-        });
+        const bool synced =
+            std::any_of(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(i), [&](const auto &c) {
+                return c.size() == 2 && (c[0] == "fsync" || c[0] == "fdatasync") && c[1] == call[1];
+            });
         EXPECT_TRUE(synced) << call[1] << " renamed to " << call[2] << " without a sync";
         finals.push_back(call[2].substr(call[2].rfind('/') + 1));
     }
@@ -56,8 +57,7 @@ std::vector<std::string> SyncedRenames(const std::vector<std::vector<std::string
 }
 
 TEST_F(TFileDurabilityTest, EachTemporaryFileIsSyncedBeforeItsRename) {
-    const TCliResult erase =
-        Run({"erase", "--backup", Path("unit.bin"), "--report", Path("r.json")}, Recorded());
+    const TCliResult erase = Run({"erase", "--backup", Path("unit.bin"), "--report", Path("r.json")}, Recorded());
     ASSERT_EQ(erase.ExitCode, 0) << erase.Err;
     const TCliResult dump = Run({"dump", "--output", Path("dump.bin")}, Recorded());
     ASSERT_EQ(dump.ExitCode, 0) << dump.Err;

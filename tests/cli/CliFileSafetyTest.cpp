@@ -162,7 +162,8 @@ TEST_F(TFileSafetyTest, ABatchWhoseDiskFillsUpKeepsTheListOfEveryUnitBefore) {
     for (int i = 0; i < units.size(); ++i) {
         SCOPED_TRACE(i);
         const QJsonObject unit = units[i].toObject();
-        EXPECT_EQ(unit["serial_text"].toString().toStdString().substr(0, 4), std::string(4, static_cast<char>('1' + i)));
+        EXPECT_EQ(unit["serial_text"].toString().toStdString().substr(0, 4),
+                  std::string(4, static_cast<char>('1' + i)));
         if (unit["result"] == "erased") {
             EXPECT_EQ(unit["report_sha256"].toString(),
                       QCryptographicHash::hash(QByteArray::fromStdString(reports[i].second), QCryptographicHash::Sha256)
@@ -284,14 +285,14 @@ INSTANTIATE_TEST_SUITE_P(
         TDestinationCase{"BackupLinkEvenWithOverwrite",
                          {"erase", "--backup", "@link.bin", "--overwrite"},
                          "--backup @link.bin: is a link; a link is never written through or replaced"},
-        TDestinationCase{"DanglingLinkAsReport",
-                         {"erase", "--report", "@dangling.json"},
-                         "--report @dangling.json: is a link"},
+        TDestinationCase{
+            "DanglingLinkAsReport", {"erase", "--report", "@dangling.json"}, "--report @dangling.json: is a link"},
         TDestinationCase{"FifoAsReport", {"erase", "--report", "@fifo"}, "--report @fifo: not a regular file"},
         TDestinationCase{"DeviceNodeAsBackup",
                          {"erase", "--backup", "/dev/null", "--overwrite"},
                          "--backup /dev/null: not a regular file"},
-        TDestinationCase{"DeviceNodeAsDump", {"dump", "--output", "/dev/null"}, "--output /dev/null: not a regular file"},
+        TDestinationCase{
+            "DeviceNodeAsDump", {"dump", "--output", "/dev/null"}, "--output /dev/null: not a regular file"},
         TDestinationCase{"FifoAsDump", {"dump", "--output", "@fifo"}, "--output @fifo: not a regular file"},
         TDestinationCase{"FolderAsDump", {"dump", "--output", "@reports"}, "--output @reports: a folder"},
         TDestinationCase{"BatchReportThatIsAFile",
@@ -300,15 +301,12 @@ INSTANTIATE_TEST_SUITE_P(
         TDestinationCase{"RestoreReportThatExists",
                          {"restore", "@image.bin", "--regions", "user", "--report", "@earlier.json"},
                          "--report @earlier.json: exists already"},
-        TDestinationCase{"RestoreFromAFifo",
-                         {"restore", "@fifo", "--regions", "user"},
-                         "@fifo: not a regular file"},
+        TDestinationCase{"RestoreFromAFifo", {"restore", "@fifo", "--regions", "user"}, "@fifo: not a regular file"},
         TDestinationCase{"RestoreFromAnEndlessDevice",
                          {"restore", "/dev/zero", "--regions", "user"},
                          "/dev/zero: not a regular file"},
-        TDestinationCase{"RestoreFromAFolder",
-                         {"restore", "@reports", "--regions", "user"},
-                         "@reports: is a folder, not a file"},
+        TDestinationCase{
+            "RestoreFromAFolder", {"restore", "@reports", "--regions", "user"}, "@reports: is a folder, not a file"},
         TDestinationCase{"RestoreFromAFileOfAnotherSize",
                          {"restore", "@earlier.json", "--regions", "user"},
                          "@earlier.json holds 17 bytes, not 8192"}),
@@ -361,8 +359,7 @@ TEST_F(TFileSafetyTest, FolderWithoutWritePermissionIsRefusedBeforeDetection) {
         GTEST_SKIP() << "cannot run vorlix-cli as nobody here (a private folder on its path?)";
 
     EXPECT_EQ(report.ExitCode, 2) << report.Err;
-    EXPECT_NE(report.Err.find("--report " + Path("locked/") + ": Permission denied"), std::string::npos)
-        << report.Err;
+    EXPECT_NE(report.Err.find("--report " + Path("locked/") + ": Permission denied"), std::string::npos) << report.Err;
     EXPECT_EQ(backup.ExitCode, 2) << backup.Err;
     EXPECT_NE(backup.Err.find("its folder " + Path("locked/") + ": Permission denied"), std::string::npos)
         << backup.Err;
@@ -407,7 +404,8 @@ TEST_F(TFileSafetyTest, AMissingFolderEndingInASlashIsMadeAndGoneAgainWhenNothin
     WriteFile(Path("other.bin"), std::string(otherUnit.begin(), otherUnit.end()));
     const TCliResult restore = Run({"restore", Path("other.bin"), "--regions", "user", "--report", Path("restored/")});
     EXPECT_EQ(restore.ExitCode, 2) << restore.Err;
-    EXPECT_EQ(FolderNames(Path("")), (std::vector<std::string>{"backups", "calls.log", "eeprom.bin", "other.bin", "reports"}));
+    EXPECT_EQ(FolderNames(Path("")),
+              (std::vector<std::string>{"backups", "calls.log", "eeprom.bin", "other.bin", "reports"}));
 }
 
 TEST_F(TFileSafetyTest, ReplacedDumpKeepsItsPermissionsAndAnOverwrittenBackupIsWhole) {

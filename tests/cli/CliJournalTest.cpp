@@ -134,7 +134,8 @@ TEST_F(TJournalTest, CheckRecordsFindsEachChangeDeletionAndTornLine) {
          {second + ": changed (its SHA-256 is not the one line 2 of the journal holds)",
           "3 records, journal of 3 lines: 1 problem."}},
         {"a report deleted",
-         [&](const std::string &folder, const auto &) { fs::remove(folder + "/" + first); }, 1,
+         [&](const std::string &folder, const auto &) { fs::remove(folder + "/" + first); },
+         1,
          {"line 1: " + first + " is missing", "2 records, journal of 3 lines: 1 problem."}},
         {"a line deleted",
          [&](const std::string &folder, const auto &) {
@@ -174,12 +175,11 @@ TEST_F(TJournalTest, CheckRecordsFindsEachChangeDeletionAndTornLine) {
          1,
          {"line 3: not a journal line", third + ": not in the journal"}},
         {"the last line torn",
-         [&](const std::string &folder, const auto &) { WriteLines(folder, JournalLines(folder), false); }, 1,
+         [&](const std::string &folder, const auto &) { WriteLines(folder, JournalLines(folder), false); },
+         1,
          {"line 3: torn (no newline at its end"}},
         {"a report that was never journalled",
-         [&](const std::string &folder, const auto &) {
-             fs::copy_file(folder + "/" + first, folder + "/copy.json");
-         },
+         [&](const std::string &folder, const auto &) { fs::copy_file(folder + "/" + first, folder + "/copy.json"); },
          1,
          {"copy.json: not in the journal", "4 records, journal of 3 lines: 1 problem."}},
         {"a line that names a file outside the folder",
@@ -201,7 +201,8 @@ TEST_F(TJournalTest, CheckRecordsFindsEachChangeDeletionAndTornLine) {
          0,
          {"crashed.json: unfinished (its result is \"started\"", "4 records, journal of 3 lines: all hold."}},
         {"the journal deleted",
-         [&](const std::string &folder, const auto &) { fs::remove(folder + "/journal.jsonl"); }, 1,
+         [&](const std::string &folder, const auto &) { fs::remove(folder + "/journal.jsonl"); },
+         1,
          {first + ": not in the journal", "3 records, no journal: 3 problems."}},
     };
     for (const TTampering &tampering : cases) {
@@ -221,7 +222,8 @@ TEST_F(TJournalTest, CheckRecordsFindsEachChangeDeletionAndTornLine) {
 TEST_F(TJournalTest, AStationsJournalFolderThatIsNotThereIsRefusedBeforeTheDevice) {
     WriteFile(Path("station.json"), "{\"journal_folder\": \"" + Path("nowhere") + "\"}");
     for (const std::vector<std::string> &command :
-         {std::vector<std::string>{"erase"}, std::vector<std::string>{"restore", Path("image.bin"), "--regions", "user"}}) {
+         {std::vector<std::string>{"erase"},
+          std::vector<std::string>{"restore", Path("image.bin"), "--regions", "user"}}) {
         SCOPED_TRACE(command[0]);
         WriteFile(Path("image.bin"), std::string(Initial.begin(), Initial.end()));
         std::vector<std::string> arguments = command;
@@ -318,8 +320,8 @@ TEST_F(TJournalTest, TheBatchsListSurvivesAKillMidBatch) {
     // The third unit's report says "started": it is being erased.
     const auto started = [&] {
         for (const std::string &name : ReportNames(folder)) {
-            if (name.rfind("3333-4444-5555-6666", 0) == 0 && ReadFile(folder + "/" + name).find("\"started\"") !=
-                                                                  std::string::npos)
+            if (name.rfind("3333-4444-5555-6666", 0) == 0 &&
+                ReadFile(folder + "/" + name).find("\"started\"") != std::string::npos)
                 return true;
         }
         return false;

@@ -29,8 +29,7 @@ struct TRegionCase {
     const char *Name;
     TSpan Span;
 };
-constexpr TRegionCase Regions[] = {
-    {"pnp", PnpSpan}, {"bulk", BulkSpan}, {"serial", SerialSpan}, {"user", UserSpan}};
+constexpr TRegionCase Regions[] = {{"pnp", PnpSpan}, {"bulk", BulkSpan}, {"serial", SerialSpan}, {"user", UserSpan}};
 
 TEST_F(TCliTest, VerifyChecksTheLastByteOfEachRegion) {
     for (const TRegionCase &region : Regions) {
@@ -147,15 +146,17 @@ TEST_F(TCliTest, VerifySaysWhoseUnitAFileOfAnotherSerialIs) {
 
     const TCliResult same = Run({"verify", Path("other.bin"), "--regions", "bulk,user"});
     EXPECT_EQ(same.ExitCode, 0) << same.Err;
-    EXPECT_EQ(OutputLines(same.Out),
-              Joined({IdentityLines(), {whose, "The device holds the bytes of " + Path("other.bin") + " in bulk, user."}}));
+    EXPECT_EQ(
+        OutputLines(same.Out),
+        Joined({IdentityLines(), {whose, "The device holds the bytes of " + Path("other.bin") + " in bulk, user."}}));
     const TCliResult differs = Run({"verify", Path("other.bin")});
     EXPECT_EQ(differs.ExitCode, 1);
     EXPECT_NE(differs.Out.find(whose + "\n"), std::string::npos) << differs.Out;
     const TCliResult json = Run({"verify", Path("other.bin"), "--regions", "bulk,user", "--json"});
     EXPECT_EQ(json.ExitCode, 0) << json.Err;
-    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(json.Out)).object()["other_unit"].toString().toStdString(),
-              whose);
+    EXPECT_EQ(
+        QJsonDocument::fromJson(QByteArray::fromStdString(json.Out)).object()["other_unit"].toString().toStdString(),
+        whose);
     // restore refuses the same file with the same words.
     const TCliResult restore = Run({"restore", Path("other.bin"), "--regions", "bulk"});
     EXPECT_EQ(restore.ExitCode, 2);

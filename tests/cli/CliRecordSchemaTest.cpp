@@ -43,8 +43,7 @@ TEST_F(TCliTest, TheRecordOfEveryPathHoldsToTheSchema) {
     // An erase whose check fails, one whose write fails, one whose first read fails.
     Sim.WriteImage(Initial);
     EXPECT_EQ(Run({"erase", "--report", record("verify-failed.json")}, kept).ExitCode, 1);
-    EXPECT_EQ(Run({"erase", "--report", record("write-failed.json")}, {{"VORLIX_SIM_WRITE_STATUS", "30"}}).ExitCode,
-              1);
+    EXPECT_EQ(Run({"erase", "--report", record("write-failed.json")}, {{"VORLIX_SIM_WRITE_STATUS", "30"}}).ExitCode, 1);
     EXPECT_EQ(Run({"erase", "--report", record("read-failed.json")}, {{"VORLIX_SIM_READ_STATUS", "31"}}).ExitCode, 1);
     // Stopped, and the started record as it is on disk while the erase runs.
     Sim.WriteImage(Initial);
@@ -98,8 +97,7 @@ TEST_F(TCliTest, TheSchemaRefusesWhatAReaderCouldNotRelyOn) {
         {"no schema", [](QJsonObject &r) { Remove(r, "schema"); }},
         {"another version", [](QJsonObject &r) { r["schema"] = "vorlix-record/2"; }},
         {"no record id", [](QJsonObject &r) { Remove(r, "record_id"); }},
-        {"an id of UUID version 1",
-         [](QJsonObject &r) { r["record_id"] = "c232ab00-9414-11ec-b3c8-9f6bdeced846"; }},
+        {"an id of UUID version 1", [](QJsonObject &r) { r["record_id"] = "c232ab00-9414-11ec-b3c8-9f6bdeced846"; }},
         {"an upper-case id", [](QJsonObject &r) { r["record_id"] = r["record_id"].toString().toUpper(); }},
         {"an unknown result", [](QJsonObject &r) { r["result"] = "done"; }},
         {"a restore's result on an erase", [](QJsonObject &r) { r["result"] = "restored"; }},

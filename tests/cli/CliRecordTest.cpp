@@ -37,7 +37,7 @@ TImage WithSerial(TImage image, uint64_t serial) {
 }
 
 TEST_F(TCliTest, ReportRecordsTheMethodTimesHostToolCommandLineOperatorNoteAndStatus) {
-    const std::vector<std::string> arguments{"erase",      "--backup", Path("unit.bin"), "--report", Path("r.json"),
+    const std::vector<std::string> arguments{"erase",      "--backup", Path("unit.bin"), "--report",     Path("r.json"),
                                              "--operator", "J. Doe",   "--note",         "rack 4, bay 2"};
     const TCliResult result = RunCliChild(arguments);
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
@@ -74,9 +74,10 @@ TEST_F(TCliTest, ReportRecordsTheMethodTimesHostToolCommandLineOperatorNoteAndSt
     EXPECT_EQ(report["command_line"].toArray(), commandLine);
     EXPECT_EQ(report["operator"].toString(), "J. Doe");
     EXPECT_EQ(report["note"].toString(), "rack 4, bay 2");
-    EXPECT_EQ(report["backup_sha256"].toString(),
-              QCryptographicHash::hash(QByteArray::fromStdString(ReadFile(Path("unit.bin"))), QCryptographicHash::Sha256)
-                  .toHex());
+    EXPECT_EQ(
+        report["backup_sha256"].toString(),
+        QCryptographicHash::hash(QByteArray::fromStdString(ReadFile(Path("unit.bin"))), QCryptographicHash::Sha256)
+            .toHex());
 }
 
 TEST_F(TCliTest, FolderNamesAreUniqueAndNeverReplaceAFile) {
@@ -109,7 +110,8 @@ TEST_F(TCliTest, UnitsWhoseSerialTextsAreAlikeEachGetTheirBackupAndReport) {
         WriteFile(Path(name), std::string(erased.begin(), erased.end()));
     Sim.Set("SEQUENCE", "0=" + Path("a.bin") + ",0=" + Path("b.bin") + ",0=" + Path("c.bin"));
     fs::create_directory(Path("out"));
-    const TCliResult result = Run({"erase", "--repeat", "--wait", "1", "--report", Path("out"), "--backup", Path("out")});
+    const TCliResult result =
+        Run({"erase", "--repeat", "--wait", "1", "--report", Path("out"), "--backup", Path("out")});
 
     EXPECT_EQ(result.ExitCode, 0) << result.Err;
     const std::vector<std::string> names = FilesIn(Path("out"));
@@ -208,10 +210,10 @@ TEST_F(TCliTest, DryRunSaysWhatWouldBeWrittenAndWritesNothing) {
     EXPECT_EQ(erase.ExitCode, 0) << erase.Err;
     const std::vector<std::string> lines = OutputLines(erase.Out);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Dry run: nothing is written."), lines.end()) << erase.Out;
-    for (const std::string &said : {std::string("Would save the whole EEPROM to ") + Path("unit.bin"),
-                                    std::string("Would erase Firmware (8-7663)"), std::string("Would erase User Area"),
-                                    std::string("from C2 (firmware) to C0 (plain)"),
-                                    "Would write the report to " + Path("r.json")})
+    for (const std::string &said :
+         {std::string("Would save the whole EEPROM to ") + Path("unit.bin"),
+          std::string("Would erase Firmware (8-7663)"), std::string("Would erase User Area"),
+          std::string("from C2 (firmware) to C0 (plain)"), "Would write the report to " + Path("r.json")})
         EXPECT_NE(erase.Out.find(said), std::string::npos) << said;
 
     WriteFile(Path("image.bin"), std::string(Initial.begin(), Initial.end()));

@@ -69,8 +69,7 @@ TEST_F(TCliTest, RepeatErasesEachDeviceOfASequenceWithABackupAndAReportEachAndOn
     WriteFile(Path("second.bin"), std::string(second.begin(), second.end()));
     Sim.Set("SEQUENCE", "1111222233334444=" + Path("first.bin") + ",AAAABBBBCCCCDDDD=" + Path("second.bin"));
     // The batch ends when no third device comes within the wait.
-    const TCliResult result =
-        Run({"erase", "--repeat", "--wait", "1", "--report", reports, "--backup", backups});
+    const TCliResult result = Run({"erase", "--repeat", "--wait", "1", "--report", reports, "--backup", backups});
 
     EXPECT_EQ(result.ExitCode, 0) << result.Err;
     const std::map<std::string, std::string> reportFiles = FilesBySerial(reports);

@@ -120,8 +120,8 @@ private:
     int listener_ = -1;
 };
 
-#define SKIP_WITHOUT_NAMESPACE()                                                                                      \
-    if (skipped_)                                                                                                     \
+#define SKIP_WITHOUT_NAMESPACE()                                                                                       \
+    if (skipped_)                                                                                                      \
     GTEST_SKIP() << "no private mount namespace with an overlay on /dev here"
 
 TEST_F(TSystemLogTest, AFinishedEraseAndRestoreEachGiveOneEntryWithTheirRecordsFields) {

@@ -120,7 +120,8 @@ static int IsTemporary(int fd) {
     FdPath(fd, path, sizeof path);
     const char *name = strrchr(path, '/');
     const size_t length = strlen(path);
-    return name != NULL && strncmp(name + 1, ".vorlix-", 8) == 0 && length > 4 && strcmp(path + length - 4, ".tmp") == 0;
+    return name != NULL && strncmp(name + 1, ".vorlix-", 8) == 0 && length > 4 &&
+           strcmp(path + length - 4, ".tmp") == 0;
 }
 
 static ssize_t Corrupted(int fd, void *buffer, ssize_t got, off_t offset) {

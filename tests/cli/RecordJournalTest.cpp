@@ -28,9 +28,7 @@ std::string Contents(const std::string &path) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-void Write(const std::string &path, const std::string &contents) {
-    std::ofstream(path, std::ios::binary) << contents;
-}
+void Write(const std::string &path, const std::string &contents) { std::ofstream(path, std::ios::binary) << contents; }
 
 // Every line's "previous" is the digest of the line before it; "" when all hold, else the first
 // line that breaks.
@@ -53,7 +51,8 @@ TEST(RecordJournalTest, LinesAreChainedFromZerosWithTheRecordsNameIdAndDigest) {
 
     const std::string text = Contents(JournalPath(folder));
     const std::string line1 = "{\"record\":\"a.json\",\"record_id\":\"0f6e0d9a-7b52-4c1e-9d1e-2b8a3c4d5e6f\","
-                              "\"sha256\":\"" + Sha256Hex(first) + "\",\"previous\":\"" + std::string(64, '0') + "\"}";
+                              "\"sha256\":\"" +
+                              Sha256Hex(first) + "\",\"previous\":\"" + std::string(64, '0') + "\"}";
     const std::string line2 = "{\"record\":\"b.json\",\"record_id\":\"\",\"sha256\":\"" + Sha256Hex(second) +
                               "\",\"previous\":\"" + Sha256Hex(line1) + "\"}";
     EXPECT_EQ(text, line1 + "\n" + line2 + "\n");

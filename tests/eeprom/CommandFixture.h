@@ -53,9 +53,8 @@ inline TImage WithZeros(TImage image, std::initializer_list<TEepromRegion> regio
 }
 
 inline const std::vector<std::string> &PassLines() {
-    static const std::vector<std::string> lines{
-        " ... pass 1 of 4 (random)", " ... pass 2 of 4 (zeros)", " ... pass 3 of 4 (ones)",
-        " ... pass 4 of 4 (factory state)"};
+    static const std::vector<std::string> lines{" ... pass 1 of 4 (random)", " ... pass 2 of 4 (zeros)",
+                                                " ... pass 3 of 4 (ones)", " ... pass 4 of 4 (factory state)"};
     return lines;
 }
 
@@ -75,9 +74,7 @@ inline std::vector<std::string> Joined(std::initializer_list<std::vector<std::st
 
 // Names parameterised cases after their Name field.
 struct TCaseName {
-    template <typename TCase>
-    std::string operator()(const ::testing::TestParamInfo<TCase> &testCase) const {
+    template <typename TCase> std::string operator()(const ::testing::TestParamInfo<TCase> &testCase) const {
         return testCase.param.Name;
     }
 };
-

@@ -13,8 +13,8 @@ TEST_F(TEraseTest, DefaultBoxesEraseBulkAndUserAreaAndSetPlainMode) {
     Start(ModeFirmware);
     Erase();
 
-    EXPECT_EQ(Panes->Progress(), Joined({RegionLines("Erasing Firmware..."), RegionLines("Erasing User Area..."),
-                                         {"Done."}}));
+    EXPECT_EQ(Panes->Progress(),
+              Joined({RegionLines("Erasing Firmware..."), RegionLines("Erasing User Area..."), {"Done."}}));
     EXPECT_EQ(Panes->DeviceLines[1], "SN: 5A17-0C93-21E4-7B08");
     EXPECT_EQ(Panes->DeviceLines[2], "EEPROM Mode: C0 (plain)");
     EXPECT_EQ(ModeText, "C0 (plain)");
@@ -33,7 +33,7 @@ TEST_F(TEraseTest, DefaultBoxesEraseBulkAndUserAreaAndSetPlainMode) {
         int Fill; // -1: random
     };
     const TExpectedWrite expectedWrites[] = {
-        {8, 7656, -1},  {8, 7656, 0x00},  {8, 7656, 0xFF},  {8, 7656, 0x00},  {0, 1, ModePlain},
+        {8, 7656, -1},   {8, 7656, 0x00},   {8, 7656, 0xFF},   {8, 7656, 0x00},   {0, 1, ModePlain},
         {7680, 512, -1}, {7680, 512, 0x00}, {7680, 512, 0xFF}, {7680, 512, 0x00},
     };
     const std::vector<TWriteCall> writes = Sim->Writes();
@@ -46,8 +46,8 @@ TEST_F(TEraseTest, DefaultBoxesEraseBulkAndUserAreaAndSetPlainMode) {
         EXPECT_EQ(writes[i].Size, expectedWrites[i].Size);
         ASSERT_EQ(writes[i].Data.size(), expectedWrites[i].Size);
         if (expectedWrites[i].Fill >= 0) {
-            EXPECT_EQ(writes[i].Data, std::vector<uint8_t>(expectedWrites[i].Size,
-                                                           static_cast<uint8_t>(expectedWrites[i].Fill)));
+            EXPECT_EQ(writes[i].Data,
+                      std::vector<uint8_t>(expectedWrites[i].Size, static_cast<uint8_t>(expectedWrites[i].Fill)));
         }
     }
 }
@@ -90,15 +90,12 @@ TEST_P(TModeFixUpTest, WritesPlainModeOnlyAfterBulkEraseOfFirmwareDevice) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, TModeFixUpTest,
-    ::testing::Values(TModeCase{"BulkOnFirmware", 0xC2, {TRegionBox::Bulk}, "C0 (plain)", true},
-                      TModeCase{"PnpAndBulkOnFirmware",
-                                0xC2,
-                                {TRegionBox::PlugAndPlay, TRegionBox::Bulk},
-                                "00 (erased)",
-                                false},
-                      TModeCase{"BulkOnPlain", 0xC0, {TRegionBox::Bulk}, "C0 (plain)", false},
-                      TModeCase{"BulkOnErased", 0x00, {TRegionBox::Bulk}, "00 (erased)", false},
-                      TModeCase{"BulkOnUnknown", 0xFF, {TRegionBox::Bulk}, "FF (???)", false}),
+    ::testing::Values(
+        TModeCase{"BulkOnFirmware", 0xC2, {TRegionBox::Bulk}, "C0 (plain)", true},
+        TModeCase{"PnpAndBulkOnFirmware", 0xC2, {TRegionBox::PlugAndPlay, TRegionBox::Bulk}, "00 (erased)", false},
+        TModeCase{"BulkOnPlain", 0xC0, {TRegionBox::Bulk}, "C0 (plain)", false},
+        TModeCase{"BulkOnErased", 0x00, {TRegionBox::Bulk}, "00 (erased)", false},
+        TModeCase{"BulkOnUnknown", 0xFF, {TRegionBox::Bulk}, "FF (???)", false}),
     TCaseName());
 
 // Start-up could not read the mode byte: the mode line shows "FF (???)", and the command reads
@@ -228,9 +225,11 @@ TEST_F(TEraseTest, DebugEchoShowsTheRandomPassOfEachRegion) {
     Panes->DebugLines = {"an earlier dump"};
     Erase();
 
-    EXPECT_EQ(Panes->Progress(),
-              Joined({RegionLines("Erasing PnP..."), RegionLines("Erasing Firmware..."),
-                      RegionLines("Erasing SN & Hashes..."), RegionLines("Erasing User Area..."), {"Done."}}));
+    EXPECT_EQ(Panes->Progress(), Joined({RegionLines("Erasing PnP..."),
+                                         RegionLines("Erasing Firmware..."),
+                                         RegionLines("Erasing SN & Hashes..."),
+                                         RegionLines("Erasing User Area..."),
+                                         {"Done."}}));
     EXPECT_EQ(FirstDifference(Sim->Image(), TImage(EEPROMSize, 0)), -1);
 
     const std::vector<TWriteCall> writes = Sim->Writes();
@@ -239,7 +238,8 @@ TEST_F(TEraseTest, DebugEchoShowsTheRandomPassOfEachRegion) {
     ASSERT_EQ(Panes->DebugLines.size(), 4u);
     for (std::size_t region = 0; region < 4; ++region) {
         const TWriteCall &randomPass = writes[4 * region];
-        EXPECT_EQ(Panes->DebugLines[region], prefixes[region] + BytesToHex(randomPass.Data.data(), randomPass.Data.size()));
+        EXPECT_EQ(Panes->DebugLines[region],
+                  prefixes[region] + BytesToHex(randomPass.Data.data(), randomPass.Data.size()));
     }
     EXPECT_EQ(Panes->DebugLines[2].size(), std::string("@1DF0 := ").size() + 16 * 3);
     EXPECT_EQ(Panes->DebugLines[2].back(), ' ');

@@ -3,9 +3,12 @@
 namespace {
 
 const char *const CautionLines[] = {
-    "The Plug & Play region consists of ", "8 bytes. If erased the unit will ",
-    "cease functioning. If these 8 bytes ", "had been modified, the unit would ",
-    "not work \"correctly\", so it is ",     "unlikely necessary to erase.",
+    "The Plug & Play region consists of ",
+    "8 bytes. If erased the unit will ",
+    "cease functioning. If these 8 bytes ",
+    "had been modified, the unit would ",
+    "not work \"correctly\", so it is ",
+    "unlikely necessary to erase.",
     "",
 };
 

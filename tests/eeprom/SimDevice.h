@@ -35,8 +35,7 @@ class TSimDevice {
 
 public:
     // settings: VORLIX_SIM_* variables beyond the image and the call log.
-    explicit TSimDevice(const TImage &image,
-                        const std::vector<std::pair<std::string, std::string>> &settings = {});
+    explicit TSimDevice(const TImage &image, const std::vector<std::pair<std::string, std::string>> &settings = {});
     ~TSimDevice();
     TSimDevice(const TSimDevice &) = delete;
     TSimDevice &operator=(const TSimDevice &) = delete;

@@ -56,8 +56,7 @@ bool IsEntry(const std::string &word, TDeviceId &id) {
 }
 
 // What fn writes to stderr.
-template <typename TFunction>
-std::string StandardError(TFunction fn) {
+template <typename TFunction> std::string StandardError(TFunction fn) {
     std::fflush(stderr);
     FILE *capture = std::tmpfile();
     FUZZ_CHECK(capture != nullptr);
@@ -129,7 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         // One message, which quotes the whole value, line breaks and all.
         FUZZ_CHECK(Count(messages, "\n") == 1 + Count(value, "\n") &&
                    messages.find("holds no device id") != std::string::npos);
-        FUZZ_CHECK(fromValue.Skipped().empty() || messages.find('"' + fromValue.Skipped()[0] + '"') != std::string::npos);
+        FUZZ_CHECK(fromValue.Skipped().empty() ||
+                   messages.find('"' + fromValue.Skipped()[0] + '"') != std::string::npos);
     } else {
         FUZZ_CHECK(Count(messages, "\n") == (value.empty() ? 0 : fromValue.Skipped().size()));
         for (const std::string &word : fromValue.Skipped())

@@ -139,9 +139,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size) {
         if (ValidUtf8(report.CommandLine[i]))
             FUZZ_CHECK(json["command_line"][i] == report.CommandLine[i]);
     // Present exactly when given.
-    const std::pair<const char *, const std::string *> optional[] = {
-        {"operator", &report.Operator}, {"note", &report.Note},        {"backup", &report.BackupPath},
-        {"image", &report.RestoredFrom}, {"failure", &report.FailureLine}};
+    const std::pair<const char *, const std::string *> optional[] = {{"operator", &report.Operator},
+                                                                     {"note", &report.Note},
+                                                                     {"backup", &report.BackupPath},
+                                                                     {"image", &report.RestoredFrom},
+                                                                     {"failure", &report.FailureLine}};
     for (const auto &[key, given] : optional) {
         FUZZ_CHECK(json.contains(key) == !given->empty());
         if (!given->empty())

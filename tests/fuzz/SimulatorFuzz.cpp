@@ -144,9 +144,8 @@ const std::string *Setting(const TInput &input, const std::string &name) {
 }
 
 bool AllOf(const std::string &text, int (*isDigit)(int)) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [isDigit](char c) {
-        return isDigit(static_cast<unsigned char>(c)) != 0;
-    });
+    return !text.empty() && std::all_of(text.begin(), text.end(),
+                                        [isDigit](char c) { return isDigit(static_cast<unsigned char>(c)) != 0; });
 }
 
 // Decimal digits, or hex digits after "0x", and at most max; nothing else.
@@ -279,7 +278,8 @@ struct TDevice {
         auto buffer = std::make_unique<uint8_t[]>(asked);
         uint32_t size = asked;
         const uint32_t status = GenericVendorRead(Index, request, address, indexField, &size, buffer.get());
-        const bool inRange = request == EepromRequest && indexField == 0 && asked > 0 && address + asked <= SimEepromSize;
+        const bool inRange =
+            request == EepromRequest && indexField == 0 && asked > 0 && address + asked <= SimEepromSize;
         if (!inRange)
             FUZZ_CHECK(status != 0);
         if (status != 0) {
@@ -325,9 +325,10 @@ void RunCalls(const TInput &input, const TSimSettings &settings) {
         // of a fresh device with the configured mode byte and serial number.
         if (fileBacked && settings.Sequence.empty() && input.Image)
             FUZZ_CHECK(*input.Image == FileBytes(imagePath) && input.Image->size() == SimEepromSize);
-        device.Bytes = fileBacked ? FileBytes(imagePath)
-                                  : BuildDefaultImage(settings.Mode, settings.Sequence.empty() ? settings.Serial
-                                                                                               : settings.Sequence[0].Serial);
+        device.Bytes = fileBacked
+                           ? FileBytes(imagePath)
+                           : BuildDefaultImage(settings.Mode, settings.Sequence.empty() ? settings.Serial
+                                                                                        : settings.Sequence[0].Serial);
         FUZZ_CHECK(device.Bytes.size() == SimEepromSize);
 
         // The name in buffers of the program's size, of a few bytes and of none.
@@ -390,7 +391,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const TInput input = ParseInput(data, size);
     if (input.Image) {
         std::ofstream image(InFolder("image.bin"), std::ios::binary);
-        image.write(reinterpret_cast<const char *>(input.Image->data()), static_cast<std::streamsize>(input.Image->size()));
+        image.write(reinterpret_cast<const char *>(input.Image->data()),
+                    static_cast<std::streamsize>(input.Image->size()));
         FUZZ_CHECK(image.good());
     }
     for (const auto &[name, value] : input.Settings)

@@ -47,8 +47,8 @@ std::vector<TTransfer> Transfers;
 } // namespace
 
 extern "C" int LIBUSB_CALL libusb_control_transfer(libusb_device_handle *, uint8_t requestType, uint8_t request,
-                                                   uint16_t value, uint16_t index, unsigned char *data,
-                                                   uint16_t length, unsigned int) {
+                                                   uint16_t value, uint16_t index, unsigned char *data, uint16_t length,
+                                                   unsigned int) {
     TTransfer transfer{requestType, request, value, index, length, {}};
     if (InputAt >= InputSize) {
         transfer.Answer.Error = LIBUSB_ERROR_PIPE;
@@ -136,7 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (!languagesUsable) {
             FUZZ_CHECK(result < 0 && (languages.Error == 0 || result == languages.Error));
         } else {
-            CheckRequest(Transfers[1], stringIndex, static_cast<uint16_t>(languages.Bytes[2] | languages.Bytes[3] << 8));
+            CheckRequest(Transfers[1], stringIndex,
+                         static_cast<uint16_t>(languages.Bytes[2] | languages.Bytes[3] << 8));
             const TAnswer &string = Transfers[1].Answer;
             if (Whole(string)) {
                 FUZZ_CHECK(result == 0 && text == ExpectedText(string));

@@ -28,8 +28,7 @@ const TDetectionCase DetectionCases[] = {
     {"OneThenUnplugged", {{"VORLIX_SIM_DEVICES_AFTER_RESCAN", "0"}}, 0, 0, 0, None, 2},
     {"DetectErrorUntilRescan", {{"VORLIX_SIM_DETECT_ERROR", "31"}}, None, 31, 1, 0, 0},
     {"DetectErrorZero", {{"VORLIX_SIM_DETECT_ERROR", "0"}}, None, 0, 1, 0, 0},
-    {"DetectErrorBeforeCount", {{"VORLIX_SIM_DETECT_ERROR", "13"}, {"VORLIX_SIM_DEVICES", "2"}}, None, 13, 2, None,
-     52},
+    {"DetectErrorBeforeCount", {{"VORLIX_SIM_DETECT_ERROR", "13"}, {"VORLIX_SIM_DEVICES", "2"}}, None, 13, 2, None, 52},
     {"BadCountFallsBackToOne", {{"VORLIX_SIM_DEVICES", "two"}}, 0, 0, 1, 0, 0},
     {"NegativeCountFallsBackToOne", {{"VORLIX_SIM_DEVICES", "-1"}}, 0, 0, 1, 0, 0},
 };
@@ -116,8 +115,11 @@ TEST_F(SimTest, QueryDeviceInfoCopiesAtMostTheGivenSize) {
         uint32_t Size;
         std::string Copied;
         bool Terminated;
-    } const cases[] = {{32, "TARQO Test Rig", true}, {15, "TARQO Test Rig", true}, {14, "TARQO Test Rig", false},
-                       {5, "TARQO", false},          {0, "", false}};
+    } const cases[] = {{32, "TARQO Test Rig", true},
+                       {15, "TARQO Test Rig", true},
+                       {14, "TARQO Test Rig", false},
+                       {5, "TARQO", false},
+                       {0, "", false}};
     for (const auto &sizing : cases) {
         std::memset(name, '#', sizeof name);
         nameSize = sizing.Size;

@@ -163,4 +163,3 @@ TEST_F(ImageFileTest, TwoProgramsOnOneImageTakeTurns) {
     EXPECT_EQ(eeprom[7680], 0x33);
     EXPECT_EQ(eeprom, ReadFileBytes(ImagePath()));
 }
-

@@ -84,8 +84,7 @@ TEST_F(SequenceTest, BadListKeepsTheSingleDevice) {
 
 // Milliseconds since the Unix epoch on the system clock, as the windows count them.
 int64_t NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -97,8 +96,9 @@ TEST_F(SequenceTest, TimeWindowsDecideWhichDeviceARescanFinds) {
     };
     Configure({{"VORLIX_SIM_SEQUENCE", "1111222233334444,AAAABBBBCCCCDDDD"},
                {"VORLIX_SIM_SEQUENCE_TIMES", window(300, 600) + "," + window(900, 1200)}});
-    const auto at = [&](int ms) { std::this_thread::sleep_until(std::chrono::system_clock::time_point(
-                                      std::chrono::milliseconds(start + ms))); };
+    const auto at = [&](int ms) {
+        std::this_thread::sleep_until(std::chrono::system_clock::time_point(std::chrono::milliseconds(start + ms)));
+    };
 
     // Before the first window: none, whatever the number of rescans.
     EXPECT_EQ(Library.ResolveDeviceIndex(DAVLUX_ONLY_DEVICE), DAVLUX_NO_DEVICE);

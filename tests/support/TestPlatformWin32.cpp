@@ -7,9 +7,7 @@
 
 // _putenv_s changes the C runtime's copy, which getenv in the simulated DLL reads (both use the
 // same runtime DLL), and the process environment that child processes inherit.
-void SetEnvironmentValue(const std::string &name, const std::string &value) {
-    _putenv_s(name.c_str(), value.c_str());
-}
+void SetEnvironmentValue(const std::string &name, const std::string &value) { _putenv_s(name.c_str(), value.c_str()); }
 
 // An empty value removes the variable.
 void UnsetEnvironmentValue(const std::string &name) { _putenv_s(name.c_str(), ""); }

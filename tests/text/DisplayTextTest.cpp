@@ -108,9 +108,8 @@ TEST(HexText, PadsToTheWidthButNeverCuts) {
         const char *text;
     };
     const std::vector<Case> cases = {
-        {0, 2, "00"},     {0x1F, 2, "1F"},  {0x48F, 2, "48F"},          {0x3E3, 2, "3E3"},
-        {0x1DF0, 4, "1DF0"}, {8, 4, "0008"}, {0, 0, "0"},               {0xFFFFFFFF, 2, "FFFFFFFF"},
-        {0xab, 1, "AB"},
+        {0, 2, "00"},   {0x1F, 2, "1F"}, {0x48F, 2, "48F"},           {0x3E3, 2, "3E3"}, {0x1DF0, 4, "1DF0"},
+        {8, 4, "0008"}, {0, 0, "0"},     {0xFFFFFFFF, 2, "FFFFFFFF"}, {0xab, 1, "AB"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(HexText(c.value, c.width), c.text) << c.value << " width " << c.width;

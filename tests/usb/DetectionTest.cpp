@@ -53,16 +53,14 @@ TEST_P(TDetectionTest, ResolvesOnlyTheOneListedDevice) {
 
 INSTANTIATE_TEST_SUITE_P(
     Buses, TDetectionTest,
-    ::testing::Values(TDetectionCase{"NoDevice", {}, false, DAVLUX_ERRNO_NO_DEVICE},
-                      TDetectionCase{"OnlyOffListDevices", {OtherDevice(), SameVendorOtherProduct}, false,
-                                     DAVLUX_ERRNO_NO_DEVICE},
-                      TDetectionCase{"OneListed", {ListedDevice()}, true, 0},
-                      TDetectionCase{"OneListedByVendorWildcard", {WildcardListed}, true, 0},
-                      TDetectionCase{"OneListedAmongOthers", {OtherDevice(), ListedDevice(), SameVendorOtherProduct},
-                                     true, 0},
-                      TDetectionCase{"TwoListed", {ListedDevice("1"), WildcardListed}, false, DAVLUX_ERRNO_TOO_MANY},
-                      TDetectionCase{"TwoOfTheSameId", {ListedDevice("1"), ListedDevice("2")}, false,
-                                     DAVLUX_ERRNO_TOO_MANY}),
+    ::testing::Values(
+        TDetectionCase{"NoDevice", {}, false, DAVLUX_ERRNO_NO_DEVICE},
+        TDetectionCase{"OnlyOffListDevices", {OtherDevice(), SameVendorOtherProduct}, false, DAVLUX_ERRNO_NO_DEVICE},
+        TDetectionCase{"OneListed", {ListedDevice()}, true, 0},
+        TDetectionCase{"OneListedByVendorWildcard", {WildcardListed}, true, 0},
+        TDetectionCase{"OneListedAmongOthers", {OtherDevice(), ListedDevice(), SameVendorOtherProduct}, true, 0},
+        TDetectionCase{"TwoListed", {ListedDevice("1"), WildcardListed}, false, DAVLUX_ERRNO_TOO_MANY},
+        TDetectionCase{"TwoOfTheSameId", {ListedDevice("1"), ListedDevice("2")}, false, DAVLUX_ERRNO_TOO_MANY}),
     [](const ::testing::TestParamInfo<TDetectionCase> &param) { return std::string(param.param.Name); });
 
 } // namespace

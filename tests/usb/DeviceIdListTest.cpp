@@ -91,13 +91,13 @@ TEST_P(TDeviceIdVariableTest, NamesWhatDoesNotParseAndRefusesAListOfNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, TDeviceIdVariableTest,
-    ::testing::Values(TVariableCase{nullptr, true, {}}, TVariableCase{"", true, {}},
-                      TVariableCase{"c0de:0001, c0df:*", true, {}},
-                      TVariableCase{"c0de-0001, c0de:0001", true, {"DAVLUX_DEVICE_IDS", "\"c0de-0001\""}},
-                      TVariableCase{"x:1 c0de:0001 y", true, {"\"x:1\"", "\"y\""}},
-                      TVariableCase{"c0de-0001 0xc0de:1", false,
-                                    {"DAVLUX_DEVICE_IDS=\"c0de-0001 0xc0de:1\"",
-                                     "first entry that does not parse is \"c0de-0001\""}},
-                      TVariableCase{",;", false, {"DAVLUX_DEVICE_IDS=\",;\" holds no device id"}}));
+    ::testing::Values(
+        TVariableCase{nullptr, true, {}}, TVariableCase{"", true, {}}, TVariableCase{"c0de:0001, c0df:*", true, {}},
+        TVariableCase{"c0de-0001, c0de:0001", true, {"DAVLUX_DEVICE_IDS", "\"c0de-0001\""}},
+        TVariableCase{"x:1 c0de:0001 y", true, {"\"x:1\"", "\"y\""}},
+        TVariableCase{"c0de-0001 0xc0de:1",
+                      false,
+                      {"DAVLUX_DEVICE_IDS=\"c0de-0001 0xc0de:1\"", "first entry that does not parse is \"c0de-0001\""}},
+        TVariableCase{",;", false, {"DAVLUX_DEVICE_IDS=\",;\" holds no device id"}}));
 
 } // namespace

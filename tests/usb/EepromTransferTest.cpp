@@ -52,15 +52,16 @@ TEST_P(TEepromWriteTest, WriteLandsAtItsAddressAndNowhereElse) {
     EXPECT_EQ(Pieces(WriteType), testCase.Pieces);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Regions, TEepromWriteTest,
-    ::testing::Values(TWriteCase{"BulkArea", 8, 7656, {{8, 4096}, {4104, 3560}}},
-                      TWriteCase{"UserArea", 7680, 512, {{7680, 512}}},
-                      TWriteCase{"ModeByte", 0, 1, {{0, 1}}},
-                      TWriteCase{"WholeEeprom", 0, 8192, {{0, 4096}, {4096, 4096}}},
-                      TWriteCase{"OneByteOverOneTransfer", 100, 4097, {{100, 4096}, {4196, 1}}},
-                      TWriteCase{"LastByte", 8191, 1, {{8191, 1}}}),
-    [](const ::testing::TestParamInfo<TWriteCase> &param) { return std::string(param.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Regions, TEepromWriteTest,
+                         ::testing::Values(TWriteCase{"BulkArea", 8, 7656, {{8, 4096}, {4104, 3560}}},
+                                           TWriteCase{"UserArea", 7680, 512, {{7680, 512}}},
+                                           TWriteCase{"ModeByte", 0, 1, {{0, 1}}},
+                                           TWriteCase{"WholeEeprom", 0, 8192, {{0, 4096}, {4096, 4096}}},
+                                           TWriteCase{"OneByteOverOneTransfer", 100, 4097, {{100, 4096}, {4196, 1}}},
+                                           TWriteCase{"LastByte", 8191, 1, {{8191, 1}}}),
+                         [](const ::testing::TestParamInfo<TWriteCase> &param) {
+                             return std::string(param.param.Name);
+                         });
 
 struct TRefusedCase {
     const char *Name;
@@ -90,14 +91,15 @@ TEST_P(TRefusedRequestTest, RefusedBeforeAnyTransfer) {
     EXPECT_EQ(Device->Eeprom(), Original);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Arguments, TRefusedRequestTest,
-    ::testing::Values(TRefusedCase{"MoreThan8192Bytes", EepromRequest, 0, 8193, false},
-                      TRefusedCase{"PastTheEepromEnd", EepromRequest, 8000, 193, false},
-                      TRefusedCase{"AddressPastTheEnd", EepromRequest, 8192, 1, false},
-                      TRefusedCase{"OtherRequestOverOneTransfer", 0x51, 0, 4097, false},
-                      TRefusedCase{"NullBuffer", EepromRequest, 0, 16, true}),
-    [](const ::testing::TestParamInfo<TRefusedCase> &param) { return std::string(param.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Arguments, TRefusedRequestTest,
+                         ::testing::Values(TRefusedCase{"MoreThan8192Bytes", EepromRequest, 0, 8193, false},
+                                           TRefusedCase{"PastTheEepromEnd", EepromRequest, 8000, 193, false},
+                                           TRefusedCase{"AddressPastTheEnd", EepromRequest, 8192, 1, false},
+                                           TRefusedCase{"OtherRequestOverOneTransfer", 0x51, 0, 4097, false},
+                                           TRefusedCase{"NullBuffer", EepromRequest, 0, 16, true}),
+                         [](const ::testing::TestParamInfo<TRefusedCase> &param) {
+                             return std::string(param.param.Name);
+                         });
 
 TEST_F(TEepromTest, CallsOnAnIndexThatIsNotOpenAreRefused) {
     const uint32_t notOpen = (Index + 1) % DAVLUX_DEVICE_SLOTS;

@@ -157,13 +157,12 @@ TEmulatedUsbDevice &TEmulatedUsbBus::Attach(const TEmulatedDeviceIdentity &ident
     gchar *sysPath = umockdev_testbed_add_device(
         testbed_->Testbed, "usb", name.c_str(), parent.empty() ? nullptr : parent.c_str(),
         // sysfs attributes
-        "dev", majorMinor.c_str(), "busnum", "1\n", "devnum", number.c_str(), "speed", "480\n",
-        "bConfigurationValue", "1\n", "idVendor",
-        vendor.c_str(), "idProduct", product.c_str(), "manufacturer", identity.Manufacturer.c_str(), "product",
-        identity.Product.c_str(), "serial", identity.SerialNumber.c_str(), nullptr,
+        "dev", majorMinor.c_str(), "busnum", "1\n", "devnum", number.c_str(), "speed", "480\n", "bConfigurationValue",
+        "1\n", "idVendor", vendor.c_str(), "idProduct", product.c_str(), "manufacturer", identity.Manufacturer.c_str(),
+        "product", identity.Product.c_str(), "serial", identity.SerialNumber.c_str(), nullptr,
         // udev properties
-        "DEVNAME", state->DeviceNode.c_str(), "DEVTYPE", "usb_device", "BUSNUM", "001", "DEVNUM",
-        paddedNumber.c_str(), "PRODUCT", productProperty.c_str(), nullptr);
+        "DEVNAME", state->DeviceNode.c_str(), "DEVTYPE", "usb_device", "BUSNUM", "001", "DEVNUM", paddedNumber.c_str(),
+        "PRODUCT", productProperty.c_str(), nullptr);
     if (sysPath == nullptr)
         throw std::runtime_error("umockdev could not add the device " + name);
     state->SysPath = sysPath;
@@ -172,8 +171,8 @@ TEmulatedUsbDevice &TEmulatedUsbBus::Attach(const TEmulatedDeviceIdentity &ident
     std::vector<uint8_t> descriptors = DeviceDescriptorBytes(identity, deviceClass);
     const std::vector<uint8_t> configuration = ConfigurationDescriptorBytes();
     descriptors.insert(descriptors.end(), configuration.begin(), configuration.end());
-    umockdev_testbed_set_attribute_binary(testbed_->Testbed, state->SysPath.c_str(), "descriptors",
-                                          descriptors.data(), static_cast<gint>(descriptors.size()));
+    umockdev_testbed_set_attribute_binary(testbed_->Testbed, state->SysPath.c_str(), "descriptors", descriptors.data(),
+                                          static_cast<gint>(descriptors.size()));
 
     CreateDeviceNodeFile(testbed_->Testbed, state->DeviceNode);
     CreateUsbfsHandler(*state);

@@ -31,8 +31,7 @@ TEST_F(TEepromTest, UnplugMidReadReportsTheBytesRead) {
     Device->UnplugAfterEepromTransfers(1);
     std::vector<uint8_t> buffer(TEmulatedUsbDevice::EepromSize, 0);
     uint32_t size = TEmulatedUsbDevice::EepromSize;
-    EXPECT_EQ(Library.GenericVendorRead(Index, EepromRequest, 0, 0, &size, buffer.data()),
-              DAVLUX_STATUS_NOT_CONNECTED);
+    EXPECT_EQ(Library.GenericVendorRead(Index, EepromRequest, 0, 0, &size, buffer.data()), DAVLUX_STATUS_NOT_CONNECTED);
     EXPECT_EQ(size, 4096u);
     EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + 4096, Original.begin()));
 }
@@ -41,8 +40,7 @@ TEST_F(TEepromTest, DevicePulledFromTheBusIsGoneForGood) {
     Bus.Unplug(*Device);
     std::vector<uint8_t> buffer(64, 0);
     uint32_t size = 64;
-    EXPECT_EQ(Library.GenericVendorRead(Index, EepromRequest, 0, 0, &size, buffer.data()),
-              DAVLUX_STATUS_NOT_CONNECTED);
+    EXPECT_EQ(Library.GenericVendorRead(Index, EepromRequest, 0, 0, &size, buffer.data()), DAVLUX_STATUS_NOT_CONNECTED);
     EXPECT_EQ(Library.GenericVendorWrite(Index, EepromRequest, 0, 0, 64, buffer.data()), DAVLUX_STATUS_NOT_CONNECTED);
     EXPECT_EQ(Device->Eeprom(), Original);
 

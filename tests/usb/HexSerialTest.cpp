@@ -23,15 +23,14 @@ TEST_P(THexSerialTest, ReadsHexDigitsAndSkipsSeparators) {
     EXPECT_EQ(serial, testCase.Parsed ? testCase.Serial : 0x5555u) << testCase.Text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, THexSerialTest,
-    ::testing::Values(TSerialTextCase{"0123456789ABCDEF", true, 0x0123456789ABCDEFull},
-                      TSerialTextCase{"0123-4567-89ab-cdef", true, 0x0123456789ABCDEFull},
-                      TSerialTextCase{"01:23:45:67 89.AB", true, 0x0123456789ABull},
-                      TSerialTextCase{"FFFFFFFFFFFFFFFF", true, 0xFFFFFFFFFFFFFFFFull},
-                      TSerialTextCase{"0", true, 0}, TSerialTextCase{"7", true, 7},
-                      TSerialTextCase{"10000000000000000", false, 0}, TSerialTextCase{"", false, 0},
-                      TSerialTextCase{"--", false, 0}, TSerialTextCase{"12G4", false, 0},
-                      TSerialTextCase{"0x1234", false, 0}));
+INSTANTIATE_TEST_SUITE_P(Texts, THexSerialTest,
+                         ::testing::Values(TSerialTextCase{"0123456789ABCDEF", true, 0x0123456789ABCDEFull},
+                                           TSerialTextCase{"0123-4567-89ab-cdef", true, 0x0123456789ABCDEFull},
+                                           TSerialTextCase{"01:23:45:67 89.AB", true, 0x0123456789ABull},
+                                           TSerialTextCase{"FFFFFFFFFFFFFFFF", true, 0xFFFFFFFFFFFFFFFFull},
+                                           TSerialTextCase{"0", true, 0}, TSerialTextCase{"7", true, 7},
+                                           TSerialTextCase{"10000000000000000", false, 0},
+                                           TSerialTextCase{"", false, 0}, TSerialTextCase{"--", false, 0},
+                                           TSerialTextCase{"12G4", false, 0}, TSerialTextCase{"0x1234", false, 0}));
 
 } // namespace

@@ -25,20 +25,19 @@ TEST_P(TUsbErrorTest, MapsToTheCodesTheReadmeLists) {
     EXPECT_EQ(OpenErrno(GetParam().LibusbError), GetParam().Errno);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Errors, TUsbErrorTest,
-    ::testing::Values(TErrorCase{LIBUSB_ERROR_NO_DEVICE, DAVLUX_STATUS_NOT_CONNECTED, ENODEV},
-                      TErrorCase{LIBUSB_ERROR_NOT_FOUND, DAVLUX_STATUS_NOT_CONNECTED, ENODEV},
-                      TErrorCase{LIBUSB_ERROR_TIMEOUT, DAVLUX_STATUS_TIMEOUT, EIO},
-                      TErrorCase{LIBUSB_ERROR_PIPE, DAVLUX_STATUS_GEN_FAILURE, EIO},
-                      TErrorCase{LIBUSB_ERROR_IO, DAVLUX_STATUS_GEN_FAILURE, EIO},
-                      TErrorCase{LIBUSB_ERROR_OVERFLOW, DAVLUX_STATUS_READ_FAULT, EIO},
-                      TErrorCase{LIBUSB_ERROR_INVALID_PARAM, DAVLUX_STATUS_INVALID_PARAMETER, EIO},
-                      TErrorCase{LIBUSB_ERROR_ACCESS, DAVLUX_STATUS_GEN_FAILURE, EACCES},
-                      TErrorCase{LIBUSB_ERROR_BUSY, DAVLUX_STATUS_GEN_FAILURE, EBUSY},
-                      TErrorCase{LIBUSB_ERROR_NO_MEM, DAVLUX_STATUS_GEN_FAILURE, ENOMEM},
-                      TErrorCase{LIBUSB_ERROR_NOT_SUPPORTED, DAVLUX_STATUS_GEN_FAILURE, ENOSYS},
-                      TErrorCase{LIBUSB_ERROR_OTHER, DAVLUX_STATUS_GEN_FAILURE, EIO}));
+INSTANTIATE_TEST_SUITE_P(Errors, TUsbErrorTest,
+                         ::testing::Values(TErrorCase{LIBUSB_ERROR_NO_DEVICE, DAVLUX_STATUS_NOT_CONNECTED, ENODEV},
+                                           TErrorCase{LIBUSB_ERROR_NOT_FOUND, DAVLUX_STATUS_NOT_CONNECTED, ENODEV},
+                                           TErrorCase{LIBUSB_ERROR_TIMEOUT, DAVLUX_STATUS_TIMEOUT, EIO},
+                                           TErrorCase{LIBUSB_ERROR_PIPE, DAVLUX_STATUS_GEN_FAILURE, EIO},
+                                           TErrorCase{LIBUSB_ERROR_IO, DAVLUX_STATUS_GEN_FAILURE, EIO},
+                                           TErrorCase{LIBUSB_ERROR_OVERFLOW, DAVLUX_STATUS_READ_FAULT, EIO},
+                                           TErrorCase{LIBUSB_ERROR_INVALID_PARAM, DAVLUX_STATUS_INVALID_PARAMETER, EIO},
+                                           TErrorCase{LIBUSB_ERROR_ACCESS, DAVLUX_STATUS_GEN_FAILURE, EACCES},
+                                           TErrorCase{LIBUSB_ERROR_BUSY, DAVLUX_STATUS_GEN_FAILURE, EBUSY},
+                                           TErrorCase{LIBUSB_ERROR_NO_MEM, DAVLUX_STATUS_GEN_FAILURE, ENOMEM},
+                                           TErrorCase{LIBUSB_ERROR_NOT_SUPPORTED, DAVLUX_STATUS_GEN_FAILURE, ENOSYS},
+                                           TErrorCase{LIBUSB_ERROR_OTHER, DAVLUX_STATUS_GEN_FAILURE, EIO}));
 
 TEST(TransferTimeoutTest, AllowsForEepromPageWrites) {
     // A slow EEPROM: 8-byte pages, 5 ms each, written before the device answers.

@@ -88,9 +88,9 @@ TEST_F(TWindowEndToEndTest, DefaultEraseLeavesFactoryStateInPlainModeAndTheDumpS
 
     Click("butErase");
 
-    EXPECT_EQ(DeviceLines(), Memo("EEPROM Mode: C0 (plain)", ProgressLines("Erasing Firmware...") +
-                                                                 ProgressLines("Erasing User Area...") +
-                                                                 QStringList{"Done."}));
+    EXPECT_EQ(DeviceLines(),
+              Memo("EEPROM Mode: C0 (plain)", ProgressLines("Erasing Firmware...") +
+                                                  ProgressLines("Erasing User Area...") + QStringList{"Done."}));
     const TImage image = Device->Eeprom();
     EXPECT_EQ(image[0], 0xC0);
     EXPECT_TRUE(Unchanged(image, Initial, 1, 8));
@@ -154,17 +154,16 @@ const std::string VerifyError = "error " + HexText(NotConnectedStatus, 2) + " du
 // write and one check; each user area pass is one transfer.
 INSTANTIATE_TEST_SUITE_P(
     Moments, TUnplugDuringEraseTest,
-    ::testing::Values(
-        TUnplugCase{"InTheFirstBulkPass", 1, "EEPROM Mode: C2 (firmware)",
-                    Lines({"Erasing Firmware...", " ... pass 1 of 4 (random)", EraseError}), 0xC2, false, 8 + 4096,
-                    8192},
-        TUnplugCase{"InTheBulkCheck", 8, "EEPROM Mode: C2 (firmware)",
-                    ProgressLines("Erasing Firmware...") + Lines({VerifyError}), 0xC2, true, 7664, 8192},
-        TUnplugCase{"InTheSecondUserPass", 13, "EEPROM Mode: C0 (plain)",
-                    ProgressLines("Erasing Firmware...") +
-                        Lines({"Erasing User Area...", " ... pass 1 of 4 (random)", " ... pass 2 of 4 (zeros)",
-                               EraseError}),
-                    0xC0, true, 7664, 7680}),
+    ::testing::Values(TUnplugCase{"InTheFirstBulkPass", 1, "EEPROM Mode: C2 (firmware)",
+                                  Lines({"Erasing Firmware...", " ... pass 1 of 4 (random)", EraseError}), 0xC2, false,
+                                  8 + 4096, 8192},
+                      TUnplugCase{"InTheBulkCheck", 8, "EEPROM Mode: C2 (firmware)",
+                                  ProgressLines("Erasing Firmware...") + Lines({VerifyError}), 0xC2, true, 7664, 8192},
+                      TUnplugCase{"InTheSecondUserPass", 13, "EEPROM Mode: C0 (plain)",
+                                  ProgressLines("Erasing Firmware...") +
+                                      Lines({"Erasing User Area...", " ... pass 1 of 4 (random)",
+                                             " ... pass 2 of 4 (zeros)", EraseError}),
+                                  0xC0, true, 7664, 7680}),
     [](const ::testing::TestParamInfo<TUnplugCase> &testCase) { return std::string(testCase.param.Name); });
 
 } // namespace

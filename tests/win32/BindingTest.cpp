@@ -63,8 +63,7 @@ protected:
 TEST_F(Win32Binding, MissingLibraryIsNamedAndTheProgramExits) {
     const auto [text, status] = Run();
     EXPECT_EQ(status, 1);
-    EXPECT_NE(text.find("The vendor USB library DAVLUX.dll could not be loaded: error 126"), std::string::npos)
-        << text;
+    EXPECT_NE(text.find("The vendor USB library DAVLUX.dll could not be loaded: error 126"), std::string::npos) << text;
     ExpectTheFoldersSearched(text);
     // The box ends with the place the maker's library belongs in: this program's folder.
     const std::string hint = "\n\nThe maker's DAVLUX.dll belongs in the folder of vorlix.exe:\n";
@@ -91,7 +90,8 @@ TEST_F(Win32Binding, LibraryOfTheOtherArchitectureIsNamedWithTheZipToUse) {
     EXPECT_EQ(status, 1);
     const std::string own = sizeof(void *) == 8 ? "64-bit" : "32-bit";
     const std::string other = sizeof(void *) == 8 ? "32-bit" : "64-bit";
-    const std::string otherZip = std::string("vorlix-") + PROJECT_VERSION + (sizeof(void *) == 8 ? "-windows-x86.zip" : "-windows-x64.zip");
+    const std::string otherZip =
+        std::string("vorlix-") + PROJECT_VERSION + (sizeof(void *) == 8 ? "-windows-x86.zip" : "-windows-x64.zip");
     EXPECT_EQ(text.rfind("The vendor USB library DAVLUX.dll could not be loaded: ", 0), 0u) << text;
     EXPECT_NE(text.find(fs::path(programFolder_).filename().string() + "\\DAVLUX.dll is a " + other +
                         " library, and this is the " + own + " Vorlix, which can load only a " + own +

@@ -62,10 +62,10 @@ std::string Sha256Hex(const std::string &bytes) {
     HCRYPTHASH hash = 0;
     BYTE digest[32] = {};
     DWORD length = sizeof digest;
-    const bool hashed = CryptCreateHash(provider, CALG_SHA_256, 0, 0, &hash) &&
-                        CryptHashData(hash, reinterpret_cast<const BYTE *>(bytes.data()),
-                                      static_cast<DWORD>(bytes.size()), 0) &&
-                        CryptGetHashParam(hash, HP_HASHVAL, digest, &length, 0);
+    const bool hashed =
+        CryptCreateHash(provider, CALG_SHA_256, 0, 0, &hash) &&
+        CryptHashData(hash, reinterpret_cast<const BYTE *>(bytes.data()), static_cast<DWORD>(bytes.size()), 0) &&
+        CryptGetHashParam(hash, HP_HASHVAL, digest, &length, 0);
     if (hash != 0)
         CryptDestroyHash(hash);
     CryptReleaseContext(provider, 0);
@@ -206,8 +206,9 @@ protected:
 TEST_F(CliExe, InfoPrintsTheIdentityLinesAndTheJsonFields) {
     const TResult lines = Run({"info"});
     EXPECT_EQ(lines.ExitCode, 0) << lines.Err;
-    EXPECT_EQ(OutputLines(lines.Out), (std::vector<std::string>{"Found TARQO USB-EE Simulated Device",
-                                                                "SN: 5A17-0C93-21E4-7B08", "EEPROM Mode: C2 (firmware)"}));
+    EXPECT_EQ(OutputLines(lines.Out),
+              (std::vector<std::string>{"Found TARQO USB-EE Simulated Device", "SN: 5A17-0C93-21E4-7B08",
+                                        "EEPROM Mode: C2 (firmware)"}));
     const TResult json = Run({"info", "--json"});
     EXPECT_EQ(json.ExitCode, 0) << json.Err;
     const nlohmann::json identity = nlohmann::json::parse(json.Out);
@@ -261,15 +262,17 @@ TEST_F(CliExe, TheRawDumpOnStdoutIsTheDevicesBytesWhileTextLinesEndWithCrLf) {
     const TImage image = LineEndingImage();
     Sim.WriteImage(image);
     const std::string bytes(image.begin(), image.end());
-    for (const auto &arguments : {std::vector<std::string>{"dump", "--format", "bin"},
-                                  std::vector<std::string>{"dump", "--output", "-"},
-                                  std::vector<std::string>{"dump", "--output", "-", "--format", "bin"}}) {
+    for (const auto &arguments :
+         {std::vector<std::string>{"dump", "--format", "bin"}, std::vector<std::string>{"dump", "--output", "-"},
+          std::vector<std::string>{"dump", "--output", "-", "--format", "bin"}}) {
         SCOPED_TRACE(testing::PrintToString(arguments));
         const TResult result = Run(arguments);
         EXPECT_EQ(result.ExitCode, 0) << result.Err;
         EXPECT_EQ(result.Out.size(), bytes.size());
-        EXPECT_TRUE(result.Out == bytes) << "the first difference at " << std::distance(
-            result.Out.begin(), std::mismatch(result.Out.begin(), result.Out.end(), bytes.begin(), bytes.end()).first);
+        EXPECT_TRUE(result.Out == bytes)
+            << "the first difference at "
+            << std::distance(result.Out.begin(),
+                             std::mismatch(result.Out.begin(), result.Out.end(), bytes.begin(), bytes.end()).first);
     }
     // verify reads its image file as bytes too: CR LF stays two bytes and Ctrl+Z ends nothing.
     WriteFileBytes(Path("unit.bin"), bytes);
@@ -279,9 +282,9 @@ TEST_F(CliExe, TheRawDumpOnStdoutIsTheDevicesBytesWhileTextLinesEndWithCrLf) {
 
     // The hex dump, the identity lines and the JSON (a record on stdout too) stay text: every line
     // ends with CR LF, none with LF alone.
-    for (const auto &arguments : {std::vector<std::string>{"dump"}, std::vector<std::string>{"dump", "--json"},
-                                  std::vector<std::string>{"info"},
-                                  std::vector<std::string>{"erase", "--report", "-"}}) {
+    for (const auto &arguments :
+         {std::vector<std::string>{"dump"}, std::vector<std::string>{"dump", "--json"},
+          std::vector<std::string>{"info"}, std::vector<std::string>{"erase", "--report", "-"}}) {
         SCOPED_TRACE(testing::PrintToString(arguments));
         const TResult result = Run(arguments);
         EXPECT_EQ(result.ExitCode, 0) << result.Err;
@@ -575,7 +578,8 @@ TEST_F(CliExe, CtrlBreakMidEraseStopsAtAPassBoundary) {
     const int passes = report["regions"][0]["passes_written"];
     EXPECT_GE(passes, 2);
     EXPECT_LT(passes, 4);
-    EXPECT_EQ(Writes(), std::vector<std::string>(static_cast<std::size_t>(passes), "GenericVendorWrite 0 162 8 0 7656"));
+    EXPECT_EQ(Writes(),
+              std::vector<std::string>(static_cast<std::size_t>(passes), "GenericVendorWrite 0 162 8 0 7656"));
     const TImage image = Sim.Eeprom();
     EXPECT_TRUE(Same(image, Initial, 7680, 512));
 }

@@ -21,8 +21,8 @@ namespace {
 // itself, so that Windows reports the window's rectangles unscaled.
 const bool DpiAware = [] {
     using SetContextEntry = BOOL(WINAPI *)(HANDLE);
-    const auto setContext = reinterpret_cast<SetContextEntry>(reinterpret_cast<void (*)()>(
-        GetProcAddress(GetModuleHandleA("user32.dll"), "SetProcessDpiAwarenessContext")));
+    const auto setContext = reinterpret_cast<SetContextEntry>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("user32.dll"), "SetProcessDpiAwarenessContext")));
     // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
     if (setContext != nullptr && setContext(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4))))
         return true;

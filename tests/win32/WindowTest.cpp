@@ -19,9 +19,12 @@ constexpr int BoxTextId = 0xFFFF;
 constexpr int BoxIconId = 0x0440;
 
 const std::vector<std::string> CautionLines = {
-    "The Plug & Play region consists of ", "8 bytes. If erased the unit will ",
-    "cease functioning. If these 8 bytes ", "had been modified, the unit would ",
-    "not work \"correctly\", so it is ",   "unlikely necessary to erase.",
+    "The Plug & Play region consists of ",
+    "8 bytes. If erased the unit will ",
+    "cease functioning. If these 8 bytes ",
+    "had been modified, the unit would ",
+    "not work \"correctly\", so it is ",
+    "unlikely necessary to erase.",
     "",
 };
 
@@ -77,8 +80,8 @@ TEST_F(Win32Window, StartsWithTheIdentityAboveTheCautionTextEachLineUnwrapped) {
     sim.Set("SERIAL", "0123456789ABCDEF");
     sim.Set("MODE", "C2");
     ASSERT_NO_FATAL_FAILURE(Start());
-    const std::vector<std::string> expected = Concat(
-        {"Found TARQO EE-8K", "SN: 0123-4567-89AB-CDEF", "EEPROM Mode: C2 (firmware)", ""}, CautionLines);
+    const std::vector<std::string> expected =
+        Concat({"Found TARQO EE-8K", "SN: 0123-4567-89AB-CDEF", "EEPROM Mode: C2 (firmware)", ""}, CautionLines);
     EXPECT_EQ(DeviceLines(), expected);
     // Each caution line starts the row after the one before it: none of them wrapped.
     HWND deviceMemo = Control(ControlId::DeviceMemo);
@@ -142,8 +145,8 @@ TEST_F(Win32Window, ControlsHaveTheirCaptionsPlacesAndTabOrder) {
         EXPECT_EQ(SendMessageA(Control(ControlId::PNPCheck + box), BM_GETCHECK, 0, 0), checked[box]) << box;
 
     // Tab walks the controls in this order and round again; the status bar takes no focus.
-    const int order[] = {ControlId::DeviceMemo, ControlId::PNPCheck, ControlId::FirmCheck, ControlId::SNCheck,
-                         ControlId::UserCheck,  ControlId::butErase, ControlId::butClose,  ControlId::memoDebug,
+    const int order[] = {ControlId::DeviceMemo, ControlId::PNPCheck,  ControlId::FirmCheck, ControlId::SNCheck,
+                         ControlId::UserCheck,  ControlId::butErase,  ControlId::butClose,  ControlId::memoDebug,
                          ControlId::butDump,    ControlId::DeviceMemo};
     for (std::size_t n = 0; n + 1 < std::size(order); ++n)
         EXPECT_EQ(GetNextDlgTabItem(form, Control(order[n]), FALSE), Control(order[n + 1])) << n;
@@ -175,8 +178,8 @@ TEST_F(Win32Window, DefaultEraseListsItsProgressAndLeavesTheRegionsErased) {
     const std::vector<std::string> lines = DeviceLines();
     EXPECT_EQ(lines[2], "EEPROM Mode: C0 (plain)");
     const std::vector<std::string> progress(lines.begin() + 11, lines.end());
-    EXPECT_EQ(progress, Concat(Concat(RegionLines("Erasing Firmware..."), RegionLines("Erasing User Area...")),
-                               {"Done."}));
+    EXPECT_EQ(progress,
+              Concat(Concat(RegionLines("Erasing Firmware..."), RegionLines("Erasing User Area...")), {"Done."}));
     std::fill(expected.begin() + 8, expected.begin() + 7664, uint8_t{0});
     std::fill(expected.begin() + 7680, expected.end(), uint8_t{0});
     expected[0] = 0xC0;

@@ -78,28 +78,28 @@ template <typename First, typename... Rest> uint32_t Record(const First &first, 
     return 0xC0DE0000u + static_cast<uint32_t>(Received.size());
 }
 
-#define VORLIX_CALLEES(convention, suffix)                                                                     \
-    uint32_t convention NoArguments##suffix() {                                                                \
-        Received = {};                                                                                         \
-        return 0xC0DE0000u;                                                                                    \
-    }                                                                                                          \
-    uint32_t convention Index##suffix(uint32_t index) { return Record(index); }                                \
-    uint32_t convention Serial##suffix(uint32_t index, uint64_t *serial) {                                     \
-        *serial = 0x5A170C9321E47B08u;                                                                         \
-        return Record(index, serial);                                                                          \
-    }                                                                                                          \
-    uint32_t convention Query##suffix(uint32_t index, void *r1, uint32_t *size, char *name, void *r2, void *r3) { \
-        return Record(index, r1, size, name, r2, r3);                                                          \
-    }                                                                                                          \
-    uint32_t convention Read##suffix(uint32_t index, uint8_t request, uint16_t value, uint16_t field,           \
-                                     uint32_t *size, uint8_t *buffer) {                                        \
-        return Record(index, request, value, field, size, buffer);                                            \
-    }                                                                                                          \
-    uint32_t convention Write##suffix(uint32_t index, uint8_t request, uint16_t value, uint16_t field,          \
-                                      uint32_t size, const uint8_t *data) {                                    \
-        return Record(index, request, value, field, size, data);                                              \
-    }                                                                                                          \
-    /* Takes one argument more than the binding passes: it pops 8 bytes after a 4-byte call. */              \
+#define VORLIX_CALLEES(convention, suffix)                                                                             \
+    uint32_t convention NoArguments##suffix() {                                                                        \
+        Received = {};                                                                                                 \
+        return 0xC0DE0000u;                                                                                            \
+    }                                                                                                                  \
+    uint32_t convention Index##suffix(uint32_t index) { return Record(index); }                                        \
+    uint32_t convention Serial##suffix(uint32_t index, uint64_t *serial) {                                             \
+        *serial = 0x5A170C9321E47B08u;                                                                                 \
+        return Record(index, serial);                                                                                  \
+    }                                                                                                                  \
+    uint32_t convention Query##suffix(uint32_t index, void *r1, uint32_t *size, char *name, void *r2, void *r3) {      \
+        return Record(index, r1, size, name, r2, r3);                                                                  \
+    }                                                                                                                  \
+    uint32_t convention Read##suffix(uint32_t index, uint8_t request, uint16_t value, uint16_t field, uint32_t *size,  \
+                                     uint8_t *buffer) {                                                                \
+        return Record(index, request, value, field, size, buffer);                                                     \
+    }                                                                                                                  \
+    uint32_t convention Write##suffix(uint32_t index, uint8_t request, uint16_t value, uint16_t field, uint32_t size,  \
+                                      const uint8_t *data) {                                                           \
+        return Record(index, request, value, field, size, data);                                                       \
+    }                                                                                                                  \
+    /* Takes one argument more than the binding passes: it pops 8 bytes after a 4-byte call. */                        \
     uint32_t convention Greedy##suffix(uint32_t index, uint32_t) { return Record(index); }
 
 extern "C" {
@@ -125,18 +125,30 @@ std::vector<TShape> Shapes() {
     // Small integers in their full words, as the binding passes them: request 0xA2, address
     // 0x1DF0, index field 0, 8192 bytes.
     return {
-        {"GetDevices", reinterpret_cast<const void *>(&NoArgumentsCdecl),
-         reinterpret_cast<const void *>(&NoArgumentsStdcall), {}},
-        {"ResolveDeviceIndex", reinterpret_cast<const void *>(&IndexCdecl),
-         reinterpret_cast<const void *>(&IndexStdcall), {0xFFFFFFFDu}},
-        {"GetDeviceSerialNumber", reinterpret_cast<const void *>(&SerialCdecl),
-         reinterpret_cast<const void *>(&SerialStdcall), {7, Address(&SerialOut)}},
-        {"QueryDeviceInfo", reinterpret_cast<const void *>(&QueryCdecl),
-         reinterpret_cast<const void *>(&QueryStdcall), {31, 0, Address(&SizeOut), Address(NameOut), 0, 0}},
-        {"GenericVendorRead", reinterpret_cast<const void *>(&ReadCdecl),
-         reinterpret_cast<const void *>(&ReadStdcall), {1, 0xA2, 0x1DF0, 0, Address(&SizeOut), Address(Buffer)}},
-        {"GenericVendorWrite", reinterpret_cast<const void *>(&WriteCdecl),
-         reinterpret_cast<const void *>(&WriteStdcall), {0xFFFFFFFFu, 0xA2, 0xFFFF, 0x8000, 8192, Address(Buffer)}},
+        {"GetDevices",
+         reinterpret_cast<const void *>(&NoArgumentsCdecl),
+         reinterpret_cast<const void *>(&NoArgumentsStdcall),
+         {}},
+        {"ResolveDeviceIndex",
+         reinterpret_cast<const void *>(&IndexCdecl),
+         reinterpret_cast<const void *>(&IndexStdcall),
+         {0xFFFFFFFDu}},
+        {"GetDeviceSerialNumber",
+         reinterpret_cast<const void *>(&SerialCdecl),
+         reinterpret_cast<const void *>(&SerialStdcall),
+         {7, Address(&SerialOut)}},
+        {"QueryDeviceInfo",
+         reinterpret_cast<const void *>(&QueryCdecl),
+         reinterpret_cast<const void *>(&QueryStdcall),
+         {31, 0, Address(&SizeOut), Address(NameOut), 0, 0}},
+        {"GenericVendorRead",
+         reinterpret_cast<const void *>(&ReadCdecl),
+         reinterpret_cast<const void *>(&ReadStdcall),
+         {1, 0xA2, 0x1DF0, 0, Address(&SizeOut), Address(Buffer)}},
+        {"GenericVendorWrite",
+         reinterpret_cast<const void *>(&WriteCdecl),
+         reinterpret_cast<const void *>(&WriteStdcall),
+         {0xFFFFFFFFu, 0xA2, 0xFFFF, 0x8000, 8192, Address(Buffer)}},
     };
 }
 
@@ -148,9 +160,8 @@ TEST(EntryCall, EveryShapeInBothConventionsGetsItsArgumentsAndLeavesTheStackAsIt
             Received = {0xDEAD};
             uint32_t popped = 0xFFFF;
             uint32_t damage = 0xFFFF;
-            const uint32_t result =
-                CheckedEntryCall(stdcall ? shape.Stdcall : shape.Cdecl, shape.Words.data(),
-                                 static_cast<uint32_t>(shape.Words.size()), &popped, &damage);
+            const uint32_t result = CheckedEntryCall(stdcall ? shape.Stdcall : shape.Cdecl, shape.Words.data(),
+                                                     static_cast<uint32_t>(shape.Words.size()), &popped, &damage);
             const uint32_t argumentBytes = static_cast<uint32_t>(4 * shape.Words.size());
             EXPECT_EQ(damage, 0u);
             EXPECT_EQ(result, 0xC0DE0000u + shape.Words.size());
@@ -159,10 +170,10 @@ TEST(EntryCall, EveryShapeInBothConventionsGetsItsArgumentsAndLeavesTheStackAsIt
             if (!shape.Words.empty()) {
                 EXPECT_TRUE(FirstArgumentAligned) << "the stack is not 16-byte aligned at the call";
             }
-            EXPECT_EQ(ConventionFromPoppedBytes(popped, argumentBytes),
-                      shape.Words.empty() ? TCallingConvention::Unknown
-                      : stdcall           ? TCallingConvention::Stdcall
-                                          : TCallingConvention::Cdecl);
+            EXPECT_EQ(ConventionFromPoppedBytes(popped, argumentBytes), shape.Words.empty()
+                                                                            ? TCallingConvention::Unknown
+                                                                        : stdcall ? TCallingConvention::Stdcall
+                                                                                  : TCallingConvention::Cdecl);
             // The callee wrote through the pointer it was passed.
             if (shape.Name == "GetDeviceSerialNumber") {
                 EXPECT_EQ(SerialOut, 0x5A170C9321E47B08u);
@@ -173,7 +184,8 @@ TEST(EntryCall, EveryShapeInBothConventionsGetsItsArgumentsAndLeavesTheStackAsIt
 
 TEST(EntryCall, ACalleeThatPopsMoreThanItWasPassedLeavesTheStackAsItWas) {
     const uint32_t words[] = {42};
-    for (const void *entry : {reinterpret_cast<const void *>(&GreedyCdecl), reinterpret_cast<const void *>(&GreedyStdcall)}) {
+    for (const void *entry :
+         {reinterpret_cast<const void *>(&GreedyCdecl), reinterpret_cast<const void *>(&GreedyStdcall)}) {
         uint32_t popped = 0xFFFF;
         uint32_t damage = 0xFFFF;
         EXPECT_EQ(CheckedEntryCall(entry, words, 1, &popped, &damage), 0xC0DE0001u);
@@ -192,7 +204,8 @@ TEST(EntryCall, ManyCallsInARowLeaveTheStackAsItWas) {
     uint32_t damage = 0;
     for (int call = 0; call < 100000 && damage == 0; ++call) {
         uint32_t popped = 0;
-        CheckedEntryCall(call % 2 ? reinterpret_cast<const void *>(&ReadStdcall) : reinterpret_cast<const void *>(&ReadCdecl),
+        CheckedEntryCall(call % 2 ? reinterpret_cast<const void *>(&ReadStdcall)
+                                  : reinterpret_cast<const void *>(&ReadCdecl),
                          words, 6, &popped, &damage);
     }
     EXPECT_EQ(damage, 0u);
