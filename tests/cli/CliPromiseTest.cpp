@@ -228,8 +228,12 @@ TEST_F(TCliTest, TheBatchWaitsForTheUnplugBeforeTheNextUnit) {
     const TCliResult result = Run({"erase", "--repeat", "--wait", "1", "--report", reports});
     EXPECT_EQ(result.ExitCode, 0) << result.Err;
     std::map<std::string, int> erased;
-    for (const auto &entry : std::filesystem::directory_iterator(reports))
-        ++erased[ReadJson(entry.path().string())["serial_text_before"].toString().toStdString()];
+    // Each unit's report; the folder also holds the journal and the batch's list.
+    for (const auto &entry : std::filesystem::directory_iterator(reports)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() == ".json" && name.rfind("batch_", 0) != 0)
+            ++erased[ReadJson(entry.path().string())["serial_text_before"].toString().toStdString()];
+    }
     EXPECT_EQ(erased, (std::map<std::string, int>{{"1111-2222-3333-4444", 1}, {"AAAA-BBBB-CCCC-DDDD", 1}}));
     const std::vector<std::string> lines = OutputLines(result.Out);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Done."), 2) << result.Out;
