@@ -278,7 +278,8 @@ TEST_F(CliExe, TheRawDumpOnStdoutIsTheDevicesBytesWhileTextLinesEndWithCrLf) {
     WriteFileBytes(Path("unit.bin"), bytes);
     const TResult verify = Run({"verify", Path("unit.bin")});
     EXPECT_EQ(verify.ExitCode, 0) << verify.Err;
-    EXPECT_EQ(OutputLines(verify.Out).back(), "The device holds the bytes of " + Path("unit.bin") + ".");
+    EXPECT_EQ(OutputLines(verify.Out).back(),
+              "The device holds the bytes of " + Path("unit.bin") + " in pnp, bulk, serial, user.");
 
     // The hex dump, the identity lines and the JSON (a record on stdout too) stay text: every line
     // ends with CR LF, none with LF alone.
