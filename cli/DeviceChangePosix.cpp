@@ -65,7 +65,8 @@ bool TDeviceChangeWatch::Wait(int milliseconds) {
     // handlers are installed without SA_RESTART), and one that came just before it is seen
     // after at most this wait, a poll interval.
     while (!StopSignalled()) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now()).count();
+        // Rounded up: poll's milliseconds must not end the wait before its deadline.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - TClock::now()).count();
         if (left <= 0)
             return true;
         pollfd watched{state_->SocketFd, POLLIN, 0};

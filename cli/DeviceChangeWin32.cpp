@@ -71,7 +71,8 @@ bool TDeviceChangeWatch::Wait(int milliseconds) {
     using TClock = std::chrono::steady_clock;
     const auto deadline = TClock::now() + std::chrono::milliseconds(milliseconds);
     while (!StopSignalled()) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now()).count();
+        // Rounded up: the wait must not end before its deadline.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - TClock::now()).count();
         if (left <= 0)
             return true;
         const DWORD slice = static_cast<DWORD>(std::min<long long>(left, SliceMs));
