@@ -12,5 +12,6 @@ public:
     TBinaryStdout &operator=(const TBinaryStdout &) = delete;
 
 private:
-    int previous_ = -1; // the stream's mode before, to put back
+    // The stream's mode before, to put back; POSIX has none to keep.
+    [[maybe_unused]] int previous_ = -1;
 };
