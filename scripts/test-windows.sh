@@ -8,6 +8,7 @@
 #   VORLIX_X86_VM_SUITE=ci   the binding table over every DLL form, the mismatch box, and one
 #                            window and one vorlix-cli.exe test; the zip's and the MSI's checks
 #                            then run here, the MSI's without its installed program's start
+#   VORLIX_X86_VM_SUITE=RE   only the tests whose names match the ctest regular expression RE
 #   VORLIX_X86_VM=off        no emulated machine: only the tests that need none of the build's
 #                            programs run, and one line says so (as for an x64 build that
 #                            cannot start)
@@ -35,11 +36,11 @@ for arch in $arches; do
   started=$SECONDS
   start_wine_session "$build"
   if windows_can_run "$arch" "$build"; then
-    if [ -n "${VORLIX_IN_X86_VM:-}" ] && [ "${VORLIX_X86_VM_SUITE:-all}" = ci ]; then
-      ctest --test-dir "$build/tests/win32" --output-on-failure -j"$(nproc)" --timeout 300 -R "$x86_ci_tests"
-    else
-      ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 300
-    fi
+    case "${VORLIX_IN_X86_VM:+${VORLIX_X86_VM_SUITE:-all}}" in
+      ''|all) ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 300 ;;
+      ci) ctest --test-dir "$build/tests/win32" --output-on-failure -j"$(nproc)" --timeout 300 -R "$x86_ci_tests" ;;
+      *) ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 300 -R "$VORLIX_X86_VM_SUITE" ;;
+    esac
   elif [ -n "${VORLIX_IN_X86_VM:-}" ]; then
     echo "The emulated x86 machine's Wine did not start the architecture probe; its log is $build/wine-session.log" >&2
     exit 1
@@ -60,6 +61,8 @@ for arch in $arches; do
     ctest --test-dir "$build/tests/win32/msi" --output-on-failure -j"$(nproc)"
   fi
   stop_wine_session
+  # The emulated machine's run ends here: the host signs, after the guest's suites.
+  [ -z "${VORLIX_IN_X86_VM:-}" ] || continue
   # Signing the zip and the MSI with a throwaway certificate; no Wine needed. It makes the
   # build's packages again, so it runs after the suite that reads them.
   "$root/tests/win32/signing/SigningTest.sh" "$arch"

@@ -158,6 +158,21 @@ ensure_image() {
   [ -f "$image/disk.ext4" ] || make_image "$(image_key)"
 }
 
+machine=
+tailer=
+stop_machine() {
+  if [ -n "$machine" ]; then
+    kill -TERM "$machine" 2>/dev/null || true
+    wait "$machine" 2>/dev/null || true
+    machine=
+  fi
+  if [ -n "$tailer" ]; then
+    kill "$tailer" 2>/dev/null || true
+    wait "$tailer" 2>/dev/null || true
+    tailer=
+  fi
+}
+
 # Boots the guest on the image, which keeps what the runs leave on the guest's disk (the Wine
 # prefixes), and runs the command in the current folder.
 run_in_guest() {
@@ -179,9 +194,17 @@ run_in_guest() {
   : >"$run/output.log"
   local started=$SECONDS status=0
   tail -n +1 -F "$run/output.log" 2>/dev/null &
-  local tailer=$!
+  tailer=$!
   # One run at a time on an image.
-  flock "$image/disk.ext4" timeout --kill-after=10 "$timeout" \
+  exec {lock}>>"$image/disk.ext4"
+  flock "$lock"
+  # The machine goes down with this script: a caller that stops it (Ctrl-C, a kill, a CI
+  # limit) leaves no emulator running on the image. timeout passes the signal on to qemu.
+  trap stop_machine EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+  trap 'exit 129' HUP
+  timeout --kill-after=10 "$timeout" \
     qemu-system-x86_64 -machine q35 -accel tcg -m 2048 -smp 2 \
       -nodefaults -no-user-config -display none -no-reboot -nic none \
       -serial "file:$run/console.log" \
@@ -189,10 +212,12 @@ run_in_guest() {
       -append "console=ttyS0 quiet panic=1 root=/dev/vda rw init=/vorlix-guest-init" \
       -drive "file=$image/disk.ext4,format=raw,if=virtio" \
       -virtfs "local,path=$run,mount_tag=vorlix-run,security_model=none" \
-      -virtfs "local,path=$root,mount_tag=vorlix-tree,security_model=none" || status=$?
+      -virtfs "local,path=$root,mount_tag=vorlix-tree,security_model=none" &
+  machine=$!
+  wait "$machine" || status=$?
+  machine=
   sleep 1
-  kill "$tailer" 2>/dev/null || true
-  wait "$tailer" 2>/dev/null || true
+  stop_machine
   if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
     echo "x86 machine: stopped after ${timeout} s (VORLIX_X86_VM_TIMEOUT); its console is $run/console.log" >&2
     return 124

@@ -256,6 +256,8 @@ TEST_F(TJournalTest, AReadOnlyCopyOfTheRecordsIsCheckedToo) {
             _exit(127);
     };
     const TCliResult check = RunCliChild({"check-records", folder}, {}, setup);
+    if (check.ExitCode == 127)
+        GTEST_SKIP() << "cannot run vorlix-cli as nobody here (a private folder on its path?)";
     EXPECT_EQ(check.ExitCode, 0) << check.Out << check.Err;
     EXPECT_EQ(check.Out, "3 records, journal of 3 lines: all hold.\n");
 }

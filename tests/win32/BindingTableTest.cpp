@@ -1,10 +1,11 @@
-// vorlix.exe over every form of the simulated DAVLUX.dll that this build makes (on x64 the
-// complete one and the one without DAVLUX_CloseDevice; on x86 also __stdcall entries under
-// their decorated names and __cdecl entries): the identity lines, the default erase, the dump,
-// and the EEPROM image byte for byte afterwards.
+// vorlix.exe and vorlix-cli.exe over every form of the simulated DAVLUX.dll that this build
+// makes (on x64 the complete one and the one without DAVLUX_CloseDevice; on x86 also __stdcall
+// entries under their decorated names and __cdecl entries): the identity lines, the default
+// erase, the dump, and the EEPROM image byte for byte afterwards.
 
 #include "tests/support/SimulatedDevice.h"
 #include "tests/support/TestPlatform.h"
+#include "tests/win32/CliRun.h"
 #include "tests/win32/DrivenProgram.h"
 #include "text/DisplayText.h"
 #include "win32/ControlIds.h"
@@ -39,11 +40,22 @@ protected:
     void SetUp() override {
         folder_ = MakeTemporaryFolder();
         fs::copy_file(VORLIX_PROGRAM, fs::path(folder_) / "vorlix.exe");
+        fs::copy_file(VORLIX_CLI, fs::path(folder_) / "vorlix-cli.exe");
         fs::copy_file(GetParam().File, fs::path(folder_) / "DAVLUX.dll");
     }
     void TearDown() override {
         std::error_code ignored;
         fs::remove_all(folder_, ignored);
+    }
+    TResult RunCli(const std::vector<std::string> &arguments) const {
+        return TCliRun((fs::path(folder_) / "vorlix-cli.exe").string(), folder_, arguments).Finish();
+    }
+    // The image after the default erase: bulk and user area zero, mode byte C0, the rest kept.
+    static std::vector<uint8_t> ErasedByDefault(std::vector<uint8_t> image) {
+        std::fill(image.begin() + 8, image.begin() + 7664, uint8_t{0});
+        std::fill(image.begin() + 7680, image.end(), uint8_t{0});
+        image[0] = 0xC0;
+        return image;
     }
     HWND Control(int id) const { return GetDlgItem(form_, id); }
     std::vector<std::string> DeviceLines() const { return Lines(WindowText(Control(ControlId::DeviceMemo))); }
@@ -73,9 +85,7 @@ TEST_P(Win32BindingTable, IdentityEraseAndDumpLeaveTheImageAsExpected) {
         return !lines.empty() && lines.back() == "Done.";
     })) << WindowText(Control(ControlId::DeviceMemo));
     EXPECT_EQ(DeviceLines()[2], "EEPROM Mode: C0 (plain)");
-    std::fill(expected.begin() + 8, expected.begin() + 7664, uint8_t{0});
-    std::fill(expected.begin() + 7680, expected.end(), uint8_t{0});
-    expected[0] = 0xC0;
+    expected = ErasedByDefault(expected);
     EXPECT_EQ(sim.Eeprom(), expected);
 
     HWND memoDebug = Control(ControlId::memoDebug);
@@ -85,6 +95,29 @@ TEST_P(Win32BindingTable, IdentityEraseAndDumpLeaveTheImageAsExpected) {
 
     Click(Control(ControlId::butClose));
     EXPECT_EQ(program.WaitForExit(), 0);
+}
+
+TEST_P(Win32BindingTable, TheCommandLinesIdentityEraseAndDumpLeaveTheImageAsExpected) {
+    sim.Set("SERIAL", "0123456789ABCDEF");
+    const TResult info = RunCli({"info"});
+    EXPECT_EQ(info.ExitCode, 0) << info.Err;
+    EXPECT_EQ(OutputLines(info.Out),
+              (std::vector<std::string>{"Found TARQO USB-EE Simulated Device", "SN: 0123-4567-89AB-CDEF",
+                                        "EEPROM Mode: C2 (firmware)"}));
+
+    const std::vector<uint8_t> expected = ErasedByDefault(sim.Eeprom());
+    ASSERT_EQ(expected.size(), 8192u);
+    const TResult erase = RunCli({"erase"});
+    EXPECT_EQ(erase.ExitCode, 0) << erase.Out << erase.Err;
+    ASSERT_FALSE(OutputLines(erase.Out).empty()) << erase.Err;
+    EXPECT_EQ(OutputLines(erase.Out).back(), "Done.");
+    EXPECT_EQ(sim.Eeprom(), expected);
+
+    const std::string dumpFile = (fs::path(folder_) / "dump.bin").string();
+    const TResult dump = RunCli({"dump", "--output", dumpFile});
+    EXPECT_EQ(dump.ExitCode, 0) << dump.Err;
+    const std::string bytes = ReadFileBytes(dumpFile);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, Win32BindingTable, testing::ValuesIn(LibraryForms()),

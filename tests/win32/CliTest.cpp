@@ -8,6 +8,7 @@
 // resolves them: one file under two spellings, \\?\ paths, read-only files and DOS device names.
 
 #include "tests/support/SimulatedDevice.h"
+#include "tests/win32/CliRun.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -29,24 +30,6 @@ namespace {
 using TImage = std::vector<uint8_t>;
 
 constexpr uint64_t KnownSerial = 0x5A170C9321E47B08u;
-
-struct TResult {
-    int ExitCode = -1;
-    std::string Out;
-    std::string Err;
-};
-
-std::wstring Wide(const std::string &utf8) {
-    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
-    return wide;
-}
-
-std::string ReadFileBytes(const std::string &path) {
-    std::ifstream file(Wide(path).c_str(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 void WriteFileBytes(const std::string &path, const std::string &bytes) {
     std::ofstream file(Wide(path).c_str(), std::ios::binary | std::ios::trunc);
@@ -80,17 +63,6 @@ std::string Sha256Hex(const std::string &bytes) {
     return hex;
 }
 
-std::vector<std::string> OutputLines(const std::string &text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 // 8192 nonzero bytes that differ from their neighbours, with mode byte C2 and the serial number.
 TImage KnownImage(uint64_t serial = KnownSerial) {
     TImage image(8192);
@@ -110,76 +82,6 @@ bool Same(const TImage &a, const TImage &b, std::size_t first, std::size_t lengt
     return std::equal(a.begin() + first, a.begin() + first + length, b.begin() + first);
 }
 
-// vorlix-cli.exe, its stdout and stderr going to files that the test reads once it ended.
-class TCliRun {
-public:
-    // Without stdout the program starts with no standard output handle at all.
-    TCliRun(const std::string &folder, const std::vector<std::string> &arguments, DWORD flags = 0,
-            bool withoutStdout = false)
-        : outPath_(folder + "\\stdout.txt"), errPath_(folder + "\\stderr.txt") {
-        std::wstring commandLine = L"\"" + Wide(VORLIX_CLI) + L"\"";
-        for (const std::string &argument : arguments)
-            commandLine += L" \"" + Wide(argument) + L"\"";
-        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-        out_ = CreateFileW(Wide(outPath_).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                           CREATE_ALWAYS, 0, nullptr);
-        err_ = CreateFileW(Wide(errPath_).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                           CREATE_ALWAYS, 0, nullptr);
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-        startup.hStdOutput = withoutStdout ? nullptr : out_;
-        startup.hStdError = err_;
-        if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup,
-                            &process_))
-            process_ = {};
-    }
-    ~TCliRun() {
-        if (process_.hProcess != nullptr) {
-            if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT)
-                TerminateProcess(process_.hProcess, 99);
-            CloseHandle(process_.hThread);
-            CloseHandle(process_.hProcess);
-        }
-        CloseHandle(out_);
-        CloseHandle(err_);
-    }
-    TCliRun(const TCliRun &) = delete;
-    TCliRun &operator=(const TCliRun &) = delete;
-
-    DWORD ProcessId() const { return process_.dwProcessId; }
-    std::string OutSoFar() const { return ReadFileBytes(outPath_); }
-    // True once stdout holds text; false when the program ended or a minute passed first.
-    bool WaitForOutput(const std::string &text) const {
-        for (int waited = 0; waited < 60000; waited += 20) {
-            if (OutSoFar().find(text) != std::string::npos)
-                return true;
-            if (process_.hProcess == nullptr || WaitForSingleObject(process_.hProcess, 20) == WAIT_OBJECT_0)
-                return OutSoFar().find(text) != std::string::npos;
-        }
-        return false;
-    }
-    TResult Finish() {
-        TResult result;
-        if (process_.hProcess != nullptr && WaitForSingleObject(process_.hProcess, 120000) == WAIT_OBJECT_0) {
-            DWORD status = 0;
-            GetExitCodeProcess(process_.hProcess, &status);
-            result.ExitCode = static_cast<int>(status);
-        }
-        result.Out = ReadFileBytes(outPath_);
-        result.Err = ReadFileBytes(errPath_);
-        return result;
-    }
-
-private:
-    std::string outPath_;
-    std::string errPath_;
-    HANDLE out_ = INVALID_HANDLE_VALUE;
-    HANDLE err_ = INVALID_HANDLE_VALUE;
-    PROCESS_INFORMATION process_{};
-};
-
 class CliExe : public testing::Test {
 protected:
     CliExe() { Sim.WriteImage(Initial); }
@@ -188,7 +90,9 @@ protected:
         return image.substr(0, image.find_last_of("\\/"));
     }
     std::string Path(const std::string &name) const { return Folder() + "\\" + name; }
-    TResult Run(const std::vector<std::string> &arguments) const { return TCliRun(Folder(), arguments).Finish(); }
+    TResult Run(const std::vector<std::string> &arguments) const {
+        return TCliRun(VORLIX_CLI, Folder(), arguments).Finish();
+    }
     std::vector<std::string> Writes() const {
         std::vector<std::string> writes;
         for (const std::string &call : Sim.CallNames()) {
@@ -565,7 +469,7 @@ TEST_F(CliExe, TheBatchWaitsForTheUnplugBeforeTheNextUnit) {
 TEST_F(CliExe, CtrlBreakMidEraseStopsAtAPassBoundary) {
     Sim.Set("PAGE_WRITE_US", "2000");
     // A process group of its own, so that the console event reaches vorlix-cli.exe alone.
-    TCliRun run(Folder(), {"erase", "--report", Path("report.json")}, CREATE_NEW_PROCESS_GROUP);
+    TCliRun run(VORLIX_CLI, Folder(), {"erase", "--report", Path("report.json")}, CREATE_NEW_PROCESS_GROUP);
     ASSERT_TRUE(run.WaitForOutput(" ... pass 2 of 4 (zeros)"));
     if (!GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, run.ProcessId()))
         GTEST_SKIP() << "no console to send Ctrl+Break through here (error " << GetLastError() << ")";
@@ -679,7 +583,7 @@ TEST_F(CliExe, AnOptionsValueIsNeverAnotherOption) {
 }
 
 TEST_F(CliExe, WithoutAStandardOutputHandleTheLinesGoNowhereAndTheStatusIs1) {
-    const TResult result = TCliRun(Folder(), {"info"}, 0, true).Finish();
+    const TResult result = TCliRun(VORLIX_CLI, Folder(), {"info"}, 0, true).Finish();
     EXPECT_EQ(result.ExitCode, 1) << result.Err;
     EXPECT_NE(result.Err.find("vorlix-cli: standard output: "), std::string::npos) << result.Err;
     EXPECT_EQ(Sim.Eeprom(), Initial);

@@ -15,9 +15,18 @@ rm -rf "$work"
 mkdir -p "$work"
 
 faults=0
+shown=""
+# A fault, and with a step's first one what the program printed, less Wine's event log lines.
 fault() {
   echo "FAULT ($step): $*"
   faults=$((faults + 1))
+  if [ "$shown" != "$step" ]; then
+    shown=$step
+    echo "  its stdout:"
+    sed 's/^/    /' "$work/out" 2>/dev/null
+    echo "  its stderr:"
+    grep -av ':eventlog:' "$work/err" 2>/dev/null | sed 's/^/    /'
+  fi
 }
 
 # The program's stderr as "LEVEL STRING" lines, one per string of each entry it made.

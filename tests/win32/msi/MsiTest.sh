@@ -56,12 +56,15 @@ eventSourcesKey='HKLM\System\CurrentControlSet\Services\EventLog\Application'
 # Every file under drive_c, and every value and key of the machine's and the user's software
 # settings and of the event log's sources as "[KEY] VALUE" lines, less what Wine itself changes
 # on any run: temporary files and the user's Wine settings.
+# Every registry read names the 64-bit view (/reg:64), in which the keys here are written: where
+# Wine starts reg.exe as a 32-bit program (a Wine with its 32-bit half), it would otherwise see
+# the 32-bit view, whose HKLM\Software is the 64-bit one's Wow6432Node.
 snapshot() {
   (cd "$WINEPREFIX/drive_c" && find . -path ./windows/temp -prune -o -path './users/*/Temp' -prune -o \
     -print | LC_ALL=C sort) >"$1.files"
-  wine reg export 'HKLM\Software' "$1.hklm" /y >>"$log" 2>&1
-  wine reg export 'HKCU\Software' "$1.hkcu" /y >>"$log" 2>&1
-  wine reg export "$eventSourcesKey" "$1.events" /y >>"$log" 2>&1 || : >"$1.events"
+  wine reg export 'HKLM\Software' "$1.hklm" /y /reg:64 >>"$log" 2>&1
+  wine reg export 'HKCU\Software' "$1.hkcu" /y /reg:64 >>"$log" 2>&1
+  wine reg export "$eventSourcesKey" "$1.events" /y /reg:64 >>"$log" 2>&1 || : >"$1.events"
   cat "$1.hklm" "$1.hkcu" "$1.events" | iconv -f UTF-16LE -t UTF-8 | tr -d '\r' | awk '
     /^\[/ { key = $0; print key; next }
     { value = value $0 }
@@ -89,7 +92,7 @@ installer_containers() {
 
 # The uninstall entries named Vorlix under key: one line "version|publisher" each.
 uninstall_entries() {
-  wine reg query "$1" /s 2>>"$log" | tr -d '\r' | awk '
+  wine reg query "$1" /s /reg:64 2>>"$log" | tr -d '\r' | awk '
     /^HKEY_/ { if (name == "Vorlix") print version "|" publisher; name = version = publisher = "" }
     $1 == "DisplayName" { name = substr($0, index($0, "REG_SZ") + 10) }
     $1 == "DisplayVersion" { version = substr($0, index($0, "REG_SZ") + 10) }
@@ -133,7 +136,7 @@ check_installed() {
 
   # The event source of vorlix-cli.exe's entries, with its message table in that file.
   local source messageFile types
-  [ -f "$expectedFiles/vorlix-cli.exe" ] && source=$(wine reg query "$eventSourcesKey\\Vorlix" 2>>"$log" | tr -d '\r')
+  [ -f "$expectedFiles/vorlix-cli.exe" ] && source=$(wine reg query "$eventSourcesKey\\Vorlix" /reg:64 2>>"$log" | tr -d '\r')
   messageFile=$(awk '$1 == "EventMessageFile" && $2 == "REG_SZ" { sub(/^ *[^ ]+ +[^ ]+ +/, ""); print }' <<<"$source")
   types=$(awk '$1 == "TypesSupported" && $2 == "REG_DWORD" { print $3 }' <<<"$source")
   if [ -f "$expectedFiles/vorlix-cli.exe" ]; then
