@@ -34,7 +34,8 @@ for arch in $arches; do
   build="$(windows_build_dir "$arch")"
   rm -f "$build"/vorlix-*-windows-"$arch".zip "$build"/vorlix-*-"$arch".msi
 done
-"$root/scripts/build-windows.sh" "$@" >/dev/null
+# The build's output goes to stderr, where a failure shows its reason; stdout has the MSIs' paths.
+"$root/scripts/build-windows.sh" "$@" >&2
 for arch in $arches; do
   ls "$(windows_build_dir "$arch")"/vorlix-*-"$arch".msi
 done
