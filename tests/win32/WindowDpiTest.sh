@@ -10,6 +10,14 @@
 set -uo pipefail
 root=$1 work=$2 driver=$3
 build="$work"
+# Never the prefix of the caller's session, which the other tests share while this one sets its
+# DPI and restarts its server: beside it where the caller names one (the emulated x86 machine's
+# own disk), else under WORK.
+if [ -n "${VORLIX_WINE_PREFIX:-}" ]; then
+  export VORLIX_WINE_PREFIX="$VORLIX_WINE_PREFIX-dpi"
+else
+  export VORLIX_WINE_PREFIX="$work/wineprefix"
+fi
 . "$root/scripts/wine-session.sh"
 trap stop_wine_session EXIT
 
