@@ -100,7 +100,7 @@ TEST_P(Win32BindingTable, IdentityEraseAndDumpLeaveTheImageAsExpected) {
 TEST_P(Win32BindingTable, TheCommandLinesIdentityEraseAndDumpLeaveTheImageAsExpected) {
     sim.Set("SERIAL", "0123456789ABCDEF");
     const TResult info = RunCli({"info"});
-    EXPECT_EQ(info.ExitCode, 0) << info.Err;
+    EXPECT_EQ(info.ExitCode, 0) << info.Out << info.Err;
     EXPECT_EQ(OutputLines(info.Out),
               (std::vector<std::string>{"Found TARQO USB-EE Simulated Device", "SN: 0123-4567-89AB-CDEF",
                                         "EEPROM Mode: C2 (firmware)"}));

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string>
 
 std::wstring Wide(const std::string &utf8) {
     const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
@@ -45,8 +46,12 @@ TCliRun::TCliRun(const std::string &program, const std::string &folder, const st
     startup.hStdOutput = withoutStdout ? nullptr : out_;
     startup.hStdError = err_;
     if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup,
-                        &process_))
+                        &process_)) {
+        startError_ = "the test could not start " + program + ": CreateProcessW failed with error " +
+                      std::to_string(GetLastError()) + (out_ == INVALID_HANDLE_VALUE ? " (no stdout.txt)" : "") +
+                      (err_ == INVALID_HANDLE_VALUE ? " (no stderr.txt)" : "");
         process_ = {};
+    }
 }
 
 TCliRun::~TCliRun() {
@@ -78,6 +83,6 @@ TResult TCliRun::Finish() {
         result.ExitCode = static_cast<int>(status);
     }
     result.Out = ReadFileBytes(outPath_);
-    result.Err = ReadFileBytes(errPath_);
+    result.Err = startError_.empty() ? ReadFileBytes(errPath_) : startError_;
     return result;
 }

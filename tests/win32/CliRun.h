@@ -33,7 +33,8 @@ public:
     std::string OutSoFar() const { return ReadFileBytes(outPath_); }
     // True once stdout holds text; false when the program ended or a minute passed first.
     bool WaitForOutput(const std::string &text) const;
-    // Waits up to two minutes for the end; ExitCode stays -1 if it did not come.
+    // Waits up to two minutes for the end; ExitCode stays -1 if it did not come or the program
+    // did not start (Err then says why).
     TResult Finish();
 
 private:
@@ -42,4 +43,5 @@ private:
     HANDLE out_ = INVALID_HANDLE_VALUE;
     HANDLE err_ = INVALID_HANDLE_VALUE;
     PROCESS_INFORMATION process_{};
+    std::string startError_; // why the program did not start, in place of its stderr
 };
