@@ -5,8 +5,9 @@
 # Where this machine's Wine cannot start the x86 build's programs (a probe tells), its suites run
 # in the emulated 32-bit machine (scripts/x86-vm.sh), one boot for the whole run:
 #   VORLIX_X86_VM_SUITE=all  every test of the build (the default)
-#   VORLIX_X86_VM_SUITE=ci   the binding table over every DLL form, the mismatch box, and one
-#                            window and one vorlix-cli.exe test; the zip's and the MSI's checks
+#   VORLIX_X86_VM_SUITE=ci   the binding table (the window and vorlix-cli.exe) over every DLL
+#                            form, the mismatch box, and one more window and one more
+#                            vorlix-cli.exe test; the zip's and the MSI's checks
 #                            then run here, the MSI's without its installed program's start
 #   VORLIX_X86_VM_SUITE=RE   only the tests whose names match the ctest regular expression RE
 #   VORLIX_X86_VM=off        no emulated machine: only the tests that need none of the build's
