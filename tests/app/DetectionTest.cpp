@@ -5,6 +5,7 @@
 #include "device/VendorLibrary.h"
 #include "session/DeviceData.h"
 #include "tests/app/AnsweredMessageBoxes.h"
+#include "tests/support/CautionLines.h"
 #include "tests/support/OtherProgram.h"
 #include "tests/support/SimulatedDevice.h"
 
@@ -20,16 +21,6 @@
 #include <algorithm>
 
 namespace {
-
-const std::vector<std::string> CautionLines = {
-    "The Plug & Play region consists of ",
-    "8 bytes. If erased the unit will ",
-    "cease functioning. If these 8 bytes ",
-    "had been modified, the unit would ",
-    "not work \"correctly\", so it is ",
-    "unlikely necessary to erase.",
-    "",
-};
 
 std::vector<std::string> Lines(const QPlainTextEdit *pane) {
     std::vector<std::string> lines;

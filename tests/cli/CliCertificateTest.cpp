@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <tuple>
+#include <vector>
 #include <unistd.h>
 #include <functional>
 
@@ -43,6 +44,28 @@ protected:
         }
         return folder + "/" + name;
     }
+    // What every certificate of that record shows, on the page and on paper alike.
+    static std::vector<std::string> ShownFields(const QJsonObject &record, const std::string &report) {
+        return {"Certificate of Sanitization",
+                "Acme Recycling Ltd.",
+                "Hall 3, Bremen",
+                record["device"].toString().toStdString(),
+                KnownSerialText,
+                "clear",
+                "overwrite",
+                "compared with zeros",
+                "erased",
+                record["start_time"].toString().toStdString(),
+                record["end_time"].toString().toStdString(),
+                "J. Doe",
+                "R. Roe",
+                "INV-0042",
+                record["record_id"].toString().toStdString(),
+                fs::path(report).filename().string(),
+                Sha256(ReadFile(report)),
+                "journal.jsonl, line 1",
+                "Signature"};
+    }
 };
 
 TEST_F(TCertificateTest, ShowsEveryFieldOfTheRecordEscapedOnOneSelfContainedPage) {
@@ -54,27 +77,10 @@ TEST_F(TCertificateTest, ShowsEveryFieldOfTheRecordEscapedOnOneSelfContainedPage
               "Certificate of " + fs::path(report).filename().string() + " written to " + Path("cert.html") + "\n");
     const std::string html = ReadFile(Path("cert.html"));
 
-    for (const std::string &text : {std::string("Certificate of Sanitization"),
-                                    std::string("Acme Recycling Ltd."),
-                                    std::string("Hall 3, Bremen"),
-                                    record["device"].toString().toStdString(),
-                                    std::string(KnownSerialText),
-                                    std::string("clear"),
-                                    std::string("overwrite"),
-                                    std::string("each region read back after its last pass and compared with zeros"),
-                                    std::string("erased"),
-                                    record["start_time"].toString().toStdString(),
-                                    record["end_time"].toString().toStdString(),
-                                    std::string("J. Doe"),
-                                    std::string("R. Roe"),
-                                    std::string("INV-0042"),
-                                    record["record_id"].toString().toStdString(),
-                                    fs::path(report).filename().string(),
-                                    Sha256(ReadFile(report)),
-                                    std::string("journal.jsonl, line 1"),
-                                    std::string("EEPROM, 8192 bytes"),
-                                    std::string("bulk, user"),
-                                    std::string("Signature")})
+    std::vector<std::string> texts = ShownFields(record, report);
+    texts.insert(texts.end(), {"each region read back after its last pass and compared with zeros",
+                               "EEPROM, 8192 bytes", "bulk, user"});
+    for (const std::string &text : texts)
         EXPECT_NE(html.find(text), std::string::npos) << text;
     // The note is text, never markup.
     EXPECT_NE(html.find("&lt;script&gt;alert(&quot;owned&quot;)&lt;/script&gt; &amp; rack 4 &#39;bay 2&#39;"),
@@ -255,26 +261,9 @@ TEST_F(TCertificateTest, ChromiumPrintsItOnOnePageOfA4AndOfLetterWithEveryField)
         EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
         EXPECT_NE(info.find(size), std::string::npos) << info;
         const std::string text = Collapsed(Output("pdftotext", {"-layout", QString::fromStdString(pdf), "-"}));
-        for (const std::string &field : {std::string("Certificate of Sanitization"),
-                                         std::string("Acme Recycling Ltd."),
-                                         std::string("Hall 3, Bremen"),
-                                         record["device"].toString().toStdString(),
-                                         std::string(KnownSerialText),
-                                         std::string("clear"),
-                                         std::string("overwrite"),
-                                         std::string("compared with zeros"),
-                                         std::string("erased"),
-                                         record["start_time"].toString().toStdString(),
-                                         record["end_time"].toString().toStdString(),
-                                         std::string("J. Doe"),
-                                         std::string("R. Roe"),
-                                         std::string("INV-0042"),
-                                         record["record_id"].toString().toStdString(),
-                                         fs::path(report).filename().string(),
-                                         Sha256(ReadFile(report)),
-                                         std::string("journal.jsonl, line 1"),
-                                         std::string(Note),
-                                         std::string("Signature")})
+        std::vector<std::string> fields = ShownFields(record, report);
+        fields.push_back(Note);
+        for (const std::string &field : fields)
             EXPECT_NE(text.find(Collapsed(field)), std::string::npos) << field << "\n" << text;
     }
 }

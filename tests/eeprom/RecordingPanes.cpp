@@ -1,22 +1,10 @@
 #include "tests/eeprom/RecordingPanes.h"
 
-namespace {
-
-const char *const CautionLines[] = {
-    "The Plug & Play region consists of ",
-    "8 bytes. If erased the unit will ",
-    "cease functioning. If these 8 bytes ",
-    "had been modified, the unit would ",
-    "not work \"correctly\", so it is ",
-    "unlikely necessary to erase.",
-    "",
-};
-
-} // namespace
+#include "tests/support/CautionLines.h"
 
 TRecordingPanes::TRecordingPanes(const std::string &serialText, const std::string &modeText) {
     DeviceLines = {"Found TARQO USB-EE Simulated Device", "SN: " + serialText, "EEPROM Mode: " + modeText, ""};
-    DeviceLines.insert(DeviceLines.end(), std::begin(CautionLines), std::end(CautionLines));
+    DeviceLines.insert(DeviceLines.end(), CautionLines.begin(), CautionLines.end());
     StartLineCount = DeviceLines.size();
 }
 

@@ -2,6 +2,7 @@
 // window messages: the start-up box, the identity lines, the layout, the erase, the dump, and
 // closing.
 
+#include "tests/support/CautionLines.h"
 #include "tests/support/SimulatedDevice.h"
 #include "tests/win32/DrivenProgram.h"
 #include "text/DisplayText.h"
@@ -17,16 +18,6 @@ namespace {
 // The message box's own controls: its text and its icon.
 constexpr int BoxTextId = 0xFFFF;
 constexpr int BoxIconId = 0x0440;
-
-const std::vector<std::string> CautionLines = {
-    "The Plug & Play region consists of ",
-    "8 bytes. If erased the unit will ",
-    "cease functioning. If these 8 bytes ",
-    "had been modified, the unit would ",
-    "not work \"correctly\", so it is ",
-    "unlikely necessary to erase.",
-    "",
-};
 
 std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string> &b) {
     a.insert(a.end(), b.begin(), b.end());
